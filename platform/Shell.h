@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The desktop shell's "open" verb.
+class IShell
+{
+public:
+    IShell() = default;
+    virtual ~IShell() = default;
+    IShell(const IShell&) = delete;
+    IShell& operator=(const IShell&) = delete;
+
+    // Opens `path`: an executable file is started directly (no shell, no
+    // arguments), anything else is handed to the desktop's default application.
+    // Returns false when nothing could be started; callers that stay silent on
+    // failure simply ignore it.
+    virtual bool open(const QString& path) = 0;
+};

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package that building, running and testing
+# both programs need. Idempotent and non-interactive; safe to run repeatedly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libqt6svg6-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  libgl-dev libxkbcommon-dev
+  zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # run
+  qt6-qpa-plugins libqt6webenginecore6-bin
+  # desktop tests
+  xvfb xauth openbox trayer xdotool wmctrl x11-utils x11-xserver-utils hsetroot
+  imagemagick fonts-dejavu-core xdg-utils dbus dbus-x11
+  # sound tests
+  sox lame
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+# Ruffle's files come from npm; a machine that already has Node.js keeps its own.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci is skipped when the installed tree already matches the lock file.
+if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.lock-stamp 2>/dev/null; then
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.lock-stamp
+fi
