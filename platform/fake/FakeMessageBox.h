@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <QStringList>
+#include <functional>
+
+// Records the messages instead of showing them; `onShow` lets a test look at
+// the program's state while the "modal" message is up.
+class FakeMessageBox final : public IMessageBox
+{
+public:
+    void showMessage(QWidget*, const QString& text) override
+    {
+        shown.append(text);
+        if (onShow)
+            onShow(text);
+    }
+
+    QStringList shown;
+    std::function<void(const QString&)> onShow;
+};
