@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -16,3 +18,10 @@ QStringList LoadTextList(const QString& path);
 // empty list gives a zero-length file. The old file stays intact until the new
 // one is complete. Throws EFCreateError when the file cannot be written.
 void SaveTextList(const QString& path, const QStringList& lines);
+
+// The line splitting of LoadTextList on bytes already read: the same rules,
+// and a leading UTF-8 byte-order mark is dropped (editors add one).
+QStringList splitTextList(QByteArrayView bytes);
+
+// The bytes SaveTextList writes for `lines`.
+QByteArray joinTextList(const QStringList& lines);

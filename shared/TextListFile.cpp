@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TextListFile.h"
+
+#include "shared/Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+QStringList splitTextList(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+    // A byte-order mark is not part of the format, but a list touched by an
+    // editor that adds one must not get a garbled first entry.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(QString::fromUtf8(bytes.sliced(start, i - start)));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(QString::fromUtf8(bytes.sliced(start)));
+    return lines;
+}
+
+QByteArray joinTextList(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += line.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList LoadTextList(const QString& path)
+{
+    QFile file(path);
+    // Opening a folder succeeds on some systems; reading it then fails, which
+    // is the same "cannot open" for the user.
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(path);
+    return splitTextList(bytes);
+}
+
+void SaveTextList(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(path);
+    const QByteArray bytes = joinTextList(lines);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw EFCreateError(path);
+    }
+    if (!file.commit())
+        throw EFCreateError(path);
+}
