@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class IRegistryStorage;
 class IAutostart;
 class IDesktopAppearance;
@@ -60,7 +62,7 @@ public:
 
 private:
     struct Private;
-    Private* d;
+    std::unique_ptr<Private> d;
 };
 
 // Read-with-default: the value when it exists, else the caller's own default.

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libgl-dev libxkbcommon-dev
-  zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev
+  zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev libglib2.0-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # run
@@ -18,6 +18,8 @@ PACKAGES=(
   # desktop tests
   xvfb xauth openbox trayer xdotool wmctrl x11-utils x11-xserver-utils hsetroot
   imagemagick fonts-dejavu-core xdg-utils dbus dbus-x11
+  # reads menu captions from desktop-test screenshots
+  tesseract-ocr tesseract-ocr-eng
   # sound tests
   sox lame
 )

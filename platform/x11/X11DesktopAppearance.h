@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/DesktopAppearance.h"
+
+#include <memory>
+
+// GNOME, MATE or Cinnamon background settings when such a desktop runs and
+// its schema is installed; otherwise the root window's _XROOTPMAP_ID, which
+// most wallpaper setters maintain. Connections are made on first use and kept.
+class X11DesktopAppearance final : public IDesktopAppearance
+{
+public:
+    X11DesktopAppearance();
+    ~X11DesktopAppearance() override;
+
+    std::optional<QString> wallpaper() override;
+    std::optional<QString> backgroundColour() override;
+
+    // "#3465a4" or "#33336666aaaa" as the "R G B" decimal triple the desktop
+    // colour keys hold; any other text is returned as it is.
+    static QString colourText(const QString& setting);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/Autostart.h"
+
+// A Desktop Entry in the XDG autostart folder.
+class XdgAutostart final : public IAutostart
+{
+public:
+    explicit XdgAutostart(const QString& entryPath);
+
+    // ${XDG_CONFIG_HOME:-$HOME/.config}/autostart/lumet.desktop
+    static QString defaultPath();
+
+    // The Exec= value that runs `program` with no arguments: quoted as an
+    // Exec argument, then escaped as a Desktop Entry string.
+    static QString execValue(const QString& program);
+    // The first argument of an Exec= value, undoing both escapes; nullopt
+    // when the value cannot be split (an unterminated quote).
+    static std::optional<QString> programOfExec(const QString& exec);
+
+    bool exists() override;
+    std::optional<QString> program() override;
+    bool install(const QString& programPath) override;
+    bool remove() override;
+
+private:
+    QString m_path;
+};
