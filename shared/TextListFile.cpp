@@ -62,7 +62,9 @@ void SaveTextList(const QString& path, const QStringList& lines)
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(path);
     const QByteArray bytes = joinTextList(lines);
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not notice when flushing its buffer fails (disk full,
+    // quota) and would put a cut-off list in place, so flush and check first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         throw EFCreateError(path);
     }
