@@ -17,4 +17,10 @@ public:
     // Returns false when nothing could be started; callers that stay silent on
     // failure simply ignore it.
     virtual bool open(const QString& path) = 0;
+
+    // Hands `path` to the desktop's default application for its type, never
+    // running it as a program, even when the file is executable (files on
+    // some removable media all are). Returns false when nothing could be
+    // opened.
+    virtual bool openDocument(const QString& path) = 0;
 };

@@ -205,7 +205,8 @@ void MovieList::OpenSelected()
 {
     if (m_selected < 0)
         return;
-    m_shell.open(m_paths.at(m_selected));
+    // As a document: a list line must never start a program.
+    m_shell.openDocument(m_paths.at(m_selected));
 }
 
 QString MovieList::SelectedPath() const

@@ -15,6 +15,13 @@ public:
         return result;
     }
 
+    bool openDocument(const QString& path) override
+    {
+        openedDocuments.append(path);
+        return result;
+    }
+
     QStringList opened;
+    QStringList openedDocuments;
     bool result = true;
 };

@@ -15,3 +15,10 @@ bool X11Shell::open(const QString& path)
         return QProcess::startDetached(info.absoluteFilePath(), {});
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+bool X11Shell::openDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

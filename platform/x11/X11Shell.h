@@ -7,4 +7,5 @@ class X11Shell final : public IShell
 {
 public:
     bool open(const QString& path) override;
+    bool openDocument(const QString& path) override;
 };

@@ -219,7 +219,8 @@ TEST_F(MovieListTest, OpenSelectedOpensOnlyTheSelectedMovie)
     m_list.OpenSelected();
     m_list.select(-1);
     m_list.OpenSelected();
-    EXPECT_EQ(m_shell.opened, QStringList{"/b c.swf"});
+    EXPECT_EQ(m_shell.openedDocuments, QStringList{"/b c.swf"});
+    EXPECT_TRUE(m_shell.opened.isEmpty());
 }
 
 TEST_F(MovieListTest, AddFolderAsksTheBrowserAndSelectsFirstWhenNothingSelected)
