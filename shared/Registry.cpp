@@ -67,21 +67,27 @@ struct TRegistry::Private
     QString desktopValue;   // KeyKind::Desktop: the value the desktop supplies
     RegDocument doc;        // the file as last read or written
 
-    // Runs `change` on the latest file content and stores the result. The
-    // document is kept for the reads that follow. Returns false when the file
-    // could not be read or written.
+    // Runs `change` on the latest file content and stores the result; `change`
+    // returns false when it changed nothing. The stored document is kept for
+    // the reads that follow. Returns false when the file could not be read or
+    // written.
     bool modify(const std::function<bool(RegDocument&)>& change)
     {
         if (!backends.storage)
             return false;
         IRegistryStorage& storage = *backends.storage;
-        return storage.modify([&](const QByteArray& current) -> std::optional<IRegistryStorage::Replacement> {
-            doc = RegDocument::parse(current);
-            const bool keepCopy = needsKeptCopy(doc, storage);
-            if (!change(doc))
+        // Reads that follow must not see a change that never reached the file.
+        std::optional<RegDocument> latest;
+        const bool ok = storage.modify([&](const QByteArray& current) -> std::optional<IRegistryStorage::Replacement> {
+            latest = RegDocument::parse(current);
+            const bool keepCopy = needsKeptCopy(*latest, storage);
+            if (!change(*latest))
                 return std::nullopt;
-            return IRegistryStorage::Replacement{doc.serialise(), keepCopy};
+            return IRegistryStorage::Replacement{latest->serialise(), keepCopy};
         });
+        if (ok && latest)
+            doc = std::move(*latest);
+        return ok;
     }
 
     std::optional<QString> desktopSupplied(const QString& name) const
