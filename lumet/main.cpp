@@ -1,18 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QApplication>
-#include <QMenu>
-#include <QStyle>
-#include <QSystemTrayIcon>
+#include "AboutForm.h"
+#include "LumetApplication.h"
+#include "MainForm.h"
+#include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/LocalServerSingleInstance.h"
+#include "platform/x11/PrivateTempFolder.h"
+#include "platform/x11/QtMessageBox.h"
+#include "platform/x11/QtProgramLauncher.h"
+#include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11WindowHints.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    LumetApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("lumet"));
+    app.setApplicationDisplayName(QStringLiteral("Lumet"));
+    // The program lives in the tray: a closed or hidden window is no reason
+    // to end; only the main window's close is.
     app.setQuitOnLastWindowClosed(false);
-    QMenu menu;
-    menu.addAction(QStringLiteral("Exit"), &app, &QCoreApplication::quit);
-    QSystemTrayIcon tray(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
-    tray.setToolTip(QStringLiteral("Lumet"));
-    tray.setContextMenu(&menu);
-    tray.show();
-    return app.exec();
+
+    // A second start ends here, silently, leaving the running one alone.
+    LocalServerSingleInstance instance;
+    if (!instance.acquire(QStringLiteral("Lumet")))
+        return 0;
+
+    QtMessageBox messages;
+    app.setErrorBox(&messages);
+    DefaultRegistryBackends registry;
+    QtProgramLauncher launcher;
+    X11WindowHints windowHints;
+    PrivateTempFolder tempFolder;
+    UnixSignalWatcher termination;
+
+    MainFormServices services;
+    services.registry = registry.backends();
+    services.messages = &messages;
+    services.launcher = &launcher;
+    services.windowHints = &windowHints;
+    services.tempFolder = &tempFolder;
+    services.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    try {
+        TMainForm mainForm(services);
+        QObject::connect(&mainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
+        // A signal, or the end of the session, closes the main window the way
+        // "Exit" does, so that nothing of the exit sequence is skipped.
+        termination.watch([&mainForm] { mainForm.requestClose(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &TMainForm::requestClose);
+
+        mainForm.FormCreate();
+        TAboutForm aboutForm(launcher, &mainForm);
+        mainForm.setAboutForm(&aboutForm);
+        // The options, password, task and reminder forms join here with
+        // their own parts of the program.
+
+        if (!mainForm.isClosed()) {
+            if (mainForm.ShowLumet)
+                mainForm.show();
+            app.exec();
+        }
+        mainForm.requestClose();
+        mainForm.FormDestroy();
+    } catch (...) {
+        app.showCurrentException();
+    }
+    return 0;
 }

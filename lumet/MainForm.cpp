@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainForm.h"
+
+#include "AboutForm.h"
+#include "DesktopCommands.h"
+#include "LumetApplication.h"
+#include "MenuState.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/TempFolder.h"
+#include "platform/WindowHints.h"
+#include "shared/FirstStart.h"
+#include "shared/SettingsKeys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+QString withSlash(const QString& dir)
+{
+    return dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+// The character commands ("Lumet Files", "Select Lumet File...", "Hide/Show
+// Lumet") need the character library and the stage, and "Options ..." needs
+// the options dialog. Until those exist the items are shown but stay
+// disabled: a command that did nothing would only mislead.
+// TODO(#6): the character library and the stage enable the character items.
+// TODO(options dialog issue): the dialog enables "Options ...".
+constexpr bool kCharacterCommandsAvailable = false;
+constexpr bool kOptionsAvailable = false;
+
+} // namespace
+
+TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_services(services)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Lumet"));
+    setGeometry(549, 226, 348, 280);
+
+    for (QTimer* timer : {&Timer1, &Timer2, &Timer3})
+        timer->setInterval(1000);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+
+    buildMenu();
+
+    TrayIcon1.setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1.setIcon(ImageList::programIcon());
+    TrayIcon1.setToolTip(QStringLiteral("Lumet"));
+    connect(&TrayIcon1, &QSystemTrayIcon::activated, this, &TMainForm::onTrayActivated);
+    TrayIcon1.show();
+}
+
+TMainForm::~TMainForm()
+{
+    // The exit sequence also runs when the window goes away without having
+    // been closed (an early return from the entry point).
+    FormClose();
+    FormDestroy();
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TMainForm::buildMenu()
+{
+    PopupMenu1.setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, int image) {
+        QAction* action = menu->addAction(ImageList1.icon(image), caption);
+        action->setObjectName(QString::fromLatin1(name));
+        // Captions are shown as they are: no "&" turns into an accelerator.
+        action->setIconVisibleInMenu(true);
+        return action;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        QAction* action = menu->addSeparator();
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    MAbout = add(&PopupMenu1, "MAbout", QStringLiteral("About ..."), ImageList::About);
+    N1 = separator(&PopupMenu1, "N1");
+    auto* lumetFiles = new QMenu(QStringLiteral("Lumet Files"), &PopupMenu1);
+    lumetFiles->setObjectName(QStringLiteral("MLumetFileMenu"));
+    lumetFiles->setIcon(ImageList1.icon(ImageList::LumetFiles));
+    MLumetFile = PopupMenu1.addMenu(lumetFiles);
+    MLumetFile->setObjectName(QStringLiteral("MLumetFile"));
+    // The generated file items go above N3 (start-up step 7).
+    N3 = separator(lumetFiles, "N3");
+    MSelectLumet = add(lumetFiles, "MSelectLumet", QStringLiteral("Select Lumet File..."), ImageList::SelectFile);
+    MShowLumet = add(&PopupMenu1, "MShowLumet", QStringLiteral("Hide Lumet"), ImageList::ShowLumet);
+    MStartScreenSavers =
+        add(&PopupMenu1, "MStartScreenSavers", QStringLiteral("Start Screen Saver"), ImageList::ScreenSaver);
+    MStartTimer = add(&PopupMenu1, "MStartTimer", QStringLiteral("Start Task Timer"), ImageList::TaskTimer);
+    MDateTime = add(&PopupMenu1, "MDateTime", QStringLiteral("Date and Time ..."), ImageList::DateTime);
+    MOptions = add(&PopupMenu1, "MOptions", QStringLiteral("Options ..."), ImageList::Options);
+    N2 = separator(&PopupMenu1, "N2");
+    MExit = add(&PopupMenu1, "MExit", QStringLiteral("Exit"), ImageList::Exit);
+
+    connect(MAbout, &QAction::triggered, this, &TMainForm::MAboutClick);
+    connect(MStartScreenSavers, &QAction::triggered, this, &TMainForm::MStartScreenSaversClick);
+    connect(MStartTimer, &QAction::triggered, this, &TMainForm::MStartTimerClick);
+    connect(MDateTime, &QAction::triggered, this, &TMainForm::MDateTimeClick);
+    connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
+
+    // Nothing is enabled before start-up has finished.
+    for (QAction* item : {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer, MDateTime, MOptions, MExit})
+        item->setEnabled(false);
+}
+
+void TMainForm::reportError(const QString& message)
+{
+    if (m_services.messages)
+        m_services.messages->showMessage(nullptr, message);
+}
+
+void TMainForm::runStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+        reportError(CurrentExceptionMessage());
+    }
+}
+
+// A value stored with the wrong type is reported with its name and then
+// treated as absent: one bad value must not cost the rest of start-up.
+bool TMainForm::readBool(const TRegistry& key, const QString& name, bool fallback)
+{
+    bool value = fallback;
+    runStep([&] { value = ReadBoolOr(key, name, fallback); });
+    return value;
+}
+
+int TMainForm::readInteger(const TRegistry& key, const QString& name, int fallback)
+{
+    int value = fallback;
+    runStep([&] { value = ReadIntegerOr(key, name, fallback); });
+    return value;
+}
+
+QString TMainForm::readString(const TRegistry& key, const QString& name, const QString& fallback)
+{
+    QString value = fallback;
+    runStep([&] { value = ReadStringOr(key, name, fallback); });
+    return value;
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. No taskbar button: every window of the program is marked at each
+    // show (the filter also sees the tray icon's mouse buttons).
+    qApp->installEventFilter(this);
+
+    // 2. The private temporary folder and the backdrop file in it.
+    runStep([this] {
+        TempDir = withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
+        BackdropFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("_bg.tmp");
+    });
+
+    // 3. The program folder.
+    ProgramDir = withSlash(m_services.programDir);
+
+    // 4. The random choices of the character library start from the time.
+    Random.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+
+    // 5. Settings.
+    runStep([this] { readSettings(); });
+
+    // 6.
+    Dragging = false;
+    CommandsEnabled = false;
+    LastWallpaper.clear();
+    LastBackground.clear();
+
+    // 7. TODO(#6): the "Lumet Files" submenu from ProgramDir + "Lumets".
+    // 8. TODO(#6): when ShowLumet, read the header of LumetFile, place and
+    //    build the stage and start Timer3. (ShowLumet is false until the
+    //    character choice of step 5.4 exists.)
+    // 9. TODO(#6): the stage becomes a desktop-layer window.
+    // 10. The music plug-ins are loaded and hooked up here (lumet/sound).
+    // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
+    //     it is empty.
+
+    // 12.
+    CommandsEnabled = true;
+    UpdateMenuState();
+}
+
+void TMainForm::readSettings()
+{
+    TRegistry key(m_services.registry);
+    key.SetRootKey(RootKey::LocalMachine);
+    if (!key.OpenKey(SettingsKeys::LumetKey, true))
+        return; // nothing is read and there is no first-start setup
+
+    const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
+    ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
+    const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
+    Q_UNUSED(playMode);
+    // 5.4 TODO(#6): LumetFile = ChooseLumetFile(ProgramDir + "Lumets", playMode).
+    LumetFile.clear();
+    if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
+        LumetFile.clear();
+        ShowLumet = false;
+    }
+    StageLeft = readInteger(key, SettingsKeys::Left, -1);
+    StageTop = readInteger(key, SettingsKeys::Top, -1);
+    if (FirstStartSetupNeeded(applicationDir, ProgramDir))
+        runStep([&] { RunFirstStartSetup(key, ProgramDir); });
+    AlarmClock = readBool(key, SettingsKeys::AlarmClock, false);
+    ClockSound = readInteger(key, SettingsKeys::ClockSound, 1);
+    ClockDingIndex = readInteger(key, SettingsKeys::ClockDingIndex, 0);
+    ClockRingIndex = readInteger(key, SettingsKeys::ClockRingIndex, 0);
+    ClockMusicFile = readString(key, SettingsKeys::ClockMusicFile, QString());
+    StartTask = readBool(key, SettingsKeys::StartTask, false);
+    key.CloseKey();
+}
+
+int TMainForm::taskCount() const
+{
+    return 0; // TODO(task table issue): Tasks->Count once the task table exists
+}
+
+void TMainForm::UpdateMenuState()
+{
+    const MenuState state = ComputeMenuState({ShowLumet, CommandsEnabled, AlarmClock, StartTask, taskCount()});
+    MShowLumet->setText(state.showLumetCaption);
+    for (QAction* item : {MAbout, MStartScreenSavers, MStartTimer, MDateTime, MExit})
+        item->setEnabled(state.commandsEnabled);
+    MLumetFile->setEnabled(state.commandsEnabled && kCharacterCommandsAvailable);
+    MShowLumet->setEnabled(state.commandsEnabled && kCharacterCommandsAvailable);
+    MOptions->setEnabled(state.commandsEnabled && kOptionsAvailable);
+
+    // start() on a running timer would restart its second.
+    if (state.chimeTimer && !Timer1.isActive())
+        Timer1.start();
+    else if (!state.chimeTimer)
+        Timer1.stop();
+    MStartTimer->setText(state.startTimerCaption);
+    if (state.taskTimer && !Timer2.isActive())
+        Timer2.start();
+    else if (!state.taskTimer)
+        Timer2.stop();
+}
+
+void TMainForm::RunModalStep(const std::function<void()>& step)
+{
+    struct Restore
+    {
+        TMainForm* form;
+        ~Restore()
+        {
+            form->CommandsEnabled = true;
+            form->UpdateMenuState();
+        }
+    };
+    CommandsEnabled = false;
+    UpdateMenuState();
+    Restore restore{this};
+    step();
+}
+
+void TMainForm::MAboutClick()
+{
+    if (!m_aboutForm)
+        return;
+    RunModalStep([this] {
+        // Modal to the main window only: the tray icon and its menu stay
+        // usable while the box is up (with every command disabled).
+        m_aboutForm->setWindowModality(Qt::WindowModal);
+        m_aboutForm->exec();
+    });
+}
+
+void TMainForm::MStartScreenSaversClick()
+{
+    if (m_services.launcher)
+        StartScreenSaver(*m_services.launcher, ProgramDir); // failure is silent
+}
+
+void TMainForm::MStartTimerClick()
+{
+    StartTask = !StartTask; // not stored: the next start reads "StartTask" again
+    UpdateMenuState();
+}
+
+void TMainForm::MDateTimeClick()
+{
+    if (m_services.launcher)
+        OpenDateTimeSettings(*m_services.launcher); // failure is silent
+}
+
+void TMainForm::MExitClick()
+{
+    requestClose();
+}
+
+void TMainForm::requestClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    FormClose();
+    hide();
+    Q_EMIT closed();
+}
+
+void TMainForm::FormClose()
+{
+    if (m_formClosed)
+        return;
+    m_formClosed = true;
+    // The music plug-ins are told to quit and unloaded here (lumet/sound).
+    // TODO(task table issue): Tasks is destroyed here; it is not written back.
+}
+
+void TMainForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (!BackdropFile.isEmpty())
+        QFile::remove(BackdropFile); // a file that cannot be removed is left
+
+    runStep([this] {
+        TRegistry key(m_services.registry);
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(SettingsKeys::LumetKey, true))
+            return; // nothing is stored, no message
+        key.WriteBool(SettingsKeys::ShowLumet, ShowLumet);
+        key.WriteString(SettingsKeys::LumetFile, LumetFile);
+        key.WriteInteger(SettingsKeys::Left, StageLeft);
+        key.WriteInteger(SettingsKeys::Top, StageTop);
+        key.CloseKey();
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    requestClose();
+}
+
+void TMainForm::popupMenu(const QPoint& at)
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    PopupMenu1.popup(at);
+}
+
+void TMainForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Context)
+        return; // left clicks and double clicks do nothing
+    if (QGuiApplication::mouseButtons() & Qt::RightButton) {
+        // The icon reported the press; the menu opens on the release.
+        m_trayMenuOnRelease = true;
+    } else {
+        // A tray host that sends its own menu request has no button state.
+        popupMenu(QCursor::pos());
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            const Qt::WindowType type = widget->windowType();
+            if (type != Qt::Popup && type != Qt::ToolTip && m_services.windowHints)
+                m_services.windowHints->skipTaskbar(widget->windowHandle());
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_trayMenuOnRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            m_trayMenuOnRelease = false;
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            // Opened after the release has been fully handled, so that the
+            // release itself cannot pick an item of the new menu.
+            QTimer::singleShot(0, this, [this, at] { popupMenu(at); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ImageList.h"
+#include "shared/Registry.h"
+
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class IMessageBox;
+class IProgramLauncher;
+class ITempFolder;
+class IWindowHints;
+class TAboutForm;
+
+// What the main window works with. Not owned; all must outlive it.
+struct MainFormServices
+{
+    RegistryBackends registry;
+    IMessageBox* messages = nullptr;
+    IProgramLauncher* launcher = nullptr;
+    IWindowHints* windowHints = nullptr;
+    ITempFolder* tempFolder = nullptr;
+    // The folder of the program file, ending in "/".
+    QString programDir;
+};
+
+// The main window: the stage on which the character plays, and the owner of
+// all of the program's state while it runs. Its components and state are
+// public so that the handlers of every part of the program work on the one
+// copy, as handlers of one form do.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up: runs the whole start-up sequence. A step that fails is
+    // reported and the sequence goes on, so that the commands always end up
+    // enabled.
+    void FormCreate();
+    // The exit sequence's two halves. Each runs once, however often called.
+    void FormClose();
+    void FormDestroy();
+
+    // Brings the menu's captions and enabled state, and the chime and task
+    // timers, in line with the state.
+    void UpdateMenuState();
+    // Commands disabled, `step`, commands enabled again (also when `step`
+    // throws; the exception goes on to the caller).
+    void RunModalStep(const std::function<void()>& step);
+
+    // Closes the main window: FormClose, then closed() so that the event loop
+    // ends. Safe to call more than once and while a modal step is open.
+    void requestClose();
+    bool isClosed() const { return m_closed; }
+
+    // Opens PopupMenu1 at `at`, bringing an open modal window forward first.
+    void popupMenu(const QPoint& at);
+
+    void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+
+    // Tray menu commands.
+    void MAboutClick();
+    void MStartScreenSaversClick();
+    void MStartTimerClick();
+    void MDateTimeClick();
+    void MExitClick();
+
+    // Components.
+    ImageList ImageList1;
+    QMenu PopupMenu1;
+    QAction* MAbout = nullptr;
+    QAction* N1 = nullptr;
+    QAction* MLumetFile = nullptr;
+    QAction* N3 = nullptr;
+    QAction* MSelectLumet = nullptr;
+    QAction* MShowLumet = nullptr;
+    QAction* MStartScreenSavers = nullptr;
+    QAction* MStartTimer = nullptr;
+    QAction* MDateTime = nullptr;
+    QAction* MOptions = nullptr;
+    QAction* N2 = nullptr;
+    QAction* MExit = nullptr;
+    QSystemTrayIcon TrayIcon1;
+    QTimer Timer1; // hourly chime
+    QTimer Timer2; // task scheduler
+    QTimer Timer3; // backdrop watch
+
+    // State. Zero, false or empty until start-up sets it.
+    bool ShowLumet = false;
+    QString LumetFile;
+    QString ProgramDir;
+    QString TempDir;
+    QString BackdropFile;
+    int StageLeft = 0;
+    int StageTop = 0;
+    int StageRight = 0;
+    int StageBottom = 0;
+    bool Dragging = false;
+    int DragOffsetX = 0;
+    int DragOffsetY = 0;
+    bool CommandsEnabled = false;
+    bool AlarmClock = false;
+    int ClockSound = 0;
+    int ClockDingIndex = 0;
+    int ClockRingIndex = 0;
+    QString ClockMusicFile;
+    bool StartTask = false;
+    QString LastWallpaper;
+    QString LastBackground;
+    QRandomGenerator Random;
+
+Q_SIGNALS:
+    // The main window has closed; the event loop should end.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void readSettings();
+    // Runs one start-up step; what it throws is shown, and start-up goes on.
+    void runStep(const std::function<void()>& step);
+    void reportError(const QString& message);
+    bool readBool(const TRegistry& key, const QString& name, bool fallback);
+    int readInteger(const TRegistry& key, const QString& name, int fallback);
+    QString readString(const TRegistry& key, const QString& name, const QString& fallback);
+    int taskCount() const;
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+    MainFormServices m_services;
+    TAboutForm* m_aboutForm = nullptr;
+    bool m_closed = false;
+    bool m_formClosed = false;
+    bool m_destroyed = false;
+    bool m_trayMenuOnRelease = false;
+};

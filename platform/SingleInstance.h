@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// A per-user name that at most one running process holds. The system frees it
+// when the holder ends in any way (exit, crash, kill), so a dead instance
+// never blocks the next start.
+class ISingleInstance
+{
+public:
+    ISingleInstance() = default;
+    virtual ~ISingleInstance() = default;
+    ISingleInstance(const ISingleInstance&) = delete;
+    ISingleInstance& operator=(const ISingleInstance&) = delete;
+
+    // Takes `name` for the life of this object. Returns false when another
+    // process holds it already or it cannot be taken at all; the caller then
+    // ends without disturbing the holder.
+    virtual bool acquire(const QString& name) = 0;
+};

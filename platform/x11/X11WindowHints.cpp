@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "X11WindowHints.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
+
+void X11WindowHints::skipTaskbar(QWindow* window)
+{
+    if (!window || !window->handle())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    const ::Window id = static_cast<::Window>(window->winId());
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom skip[2] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                          XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+
+    // Unmapped window: the window manager reads the property when the window
+    // is mapped. Keep the states already there (Qt merges its own into them).
+    std::vector<Atom> atoms;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* existing = reinterpret_cast<const Atom*>(data);
+            atoms.assign(existing, existing + count);
+        }
+        XFree(data);
+    }
+    for (Atom a : skip)
+        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end())
+            atoms.push_back(a);
+    XChangeProperty(display, id, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+
+    // Mapped window: only a request to the window manager changes its state.
+    if (window->isVisible()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = id;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+        event.xclient.data.l[1] = static_cast<long>(skip[0]);
+        event.xclient.data.l[2] = static_cast<long>(skip[1]);
+        event.xclient.data.l[3] = 1; // from a normal application
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XFlush(display);
+}

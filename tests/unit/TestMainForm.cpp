@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lumet/AboutForm.h"
+#include "lumet/MainForm.h"
+#include "platform/fake/FakeMessageBox.h"
+#include "platform/fake/FakeProgramLauncher.h"
+#include "platform/fake/FakeRegistryStorage.h"
+#include "platform/fake/FakeTempFolder.h"
+#include "platform/fake/FakeWindowHints.h"
+#include "shared/Errors.h"
+#include "shared/SettingsKeys.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace SettingsKeys;
+
+QByteArray settingsFile(const QByteArray& values)
+{
+    return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + values + "\r\n";
+}
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        m_tempDir = m_dir.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver")));
+        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Lumets")));
+        ASSERT_TRUE(QDir().mkpath(m_tempDir));
+        m_temp.dir = m_tempDir;
+    }
+
+    std::unique_ptr<TMainForm> makeForm()
+    {
+        MainFormServices services;
+        services.registry.storage = &m_storage;
+        services.messages = &m_messages;
+        services.launcher = &m_launcher;
+        services.windowHints = &m_hints;
+        services.tempFolder = &m_temp;
+        services.programDir = m_programDir;
+        return std::make_unique<TMainForm>(services);
+    }
+
+    // A fresh read of the settings file, as the next start would see it.
+    int storedInteger(const QString& name)
+    {
+        TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(LumetKey, false) || !key.ValueExists(name))
+            return INT_MIN;
+        return key.ReadInteger(name);
+    }
+    QString storedString(const QString& name)
+    {
+        TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(LumetKey, false) || !key.ValueExists(name))
+            return QStringLiteral("<absent>");
+        return key.ReadString(name);
+    }
+
+    static QList<QAction*> commands(TMainForm& form)
+    {
+        return {form.MAbout,      form.MStartScreenSavers, form.MStartTimer,
+                form.MDateTime,   form.MExit};
+    }
+
+    QTemporaryDir m_dir;
+    QString m_programDir;
+    QString m_tempDir;
+    FakeRegistryStorage m_storage;
+    FakeMessageBox m_messages;
+    FakeProgramLauncher m_launcher;
+    FakeWindowHints m_hints;
+    FakeTempFolder m_temp;
+};
+
+TEST_F(MainFormTest, menuHasEveryItemInOrderWithItsCaption)
+{
+    auto form = makeForm();
+    QStringList captions;
+    for (QAction* a : form->PopupMenu1.actions())
+        captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("About ..."), QStringLiteral("-"),
+                                     QStringLiteral("Lumet Files"), QStringLiteral("Hide Lumet"),
+                                     QStringLiteral("Start Screen Saver"), QStringLiteral("Start Task Timer"),
+                                     QStringLiteral("Date and Time ..."), QStringLiteral("Options ..."),
+                                     QStringLiteral("-"), QStringLiteral("Exit")}));
+    ASSERT_TRUE(form->MLumetFile->menu());
+    const QList<QAction*> sub = form->MLumetFile->menu()->actions();
+    ASSERT_EQ(sub.size(), 2);
+    EXPECT_TRUE(sub[0]->isSeparator());
+    EXPECT_EQ(sub[1]->text(), QStringLiteral("Select Lumet File..."));
+
+    // Every picture exists at 16 x 16.
+    ASSERT_EQ(form->ImageList1.count(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(form->ImageList1.icon(i).pixmap(16, 16).size(), QSize(16, 16)) << i;
+    EXPECT_EQ(form->TrayIcon1.toolTip(), QStringLiteral("Lumet"));
+    EXPECT_FALSE(form->TrayIcon1.icon().isNull());
+}
+
+TEST_F(MainFormTest, commandsStayDisabledUntilStartUpEnds)
+{
+    auto form = makeForm();
+    EXPECT_FALSE(form->CommandsEnabled);
+    for (QAction* a : commands(*form))
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    form->FormCreate();
+    EXPECT_TRUE(form->CommandsEnabled);
+    for (QAction* a : commands(*form))
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
+{
+    QFile movie(m_programDir + QStringLiteral("ScreenSaver/a.swf"));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("FWS\x08");
+    movie.close();
+
+    {
+        auto form = makeForm();
+        form->FormCreate();
+        EXPECT_EQ(form->StageLeft, -1);
+        EXPECT_EQ(form->StageTop, -1);
+        EXPECT_EQ(form->ClockSound, 1);
+        EXPECT_FALSE(form->AlarmClock);
+        EXPECT_FALSE(form->StartTask);
+        EXPECT_EQ(form->ProgramDir, m_programDir);
+        EXPECT_EQ(form->TempDir, m_tempDir);
+        EXPECT_EQ(form->BackdropFile, m_tempDir + QStringLiteral("_bg.tmp"));
+        // No character can be chosen: the program starts in the tray alone.
+        EXPECT_FALSE(form->ShowLumet);
+        EXPECT_TRUE(form->LumetFile.isEmpty());
+        EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
+        EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(storedString(ApplicationDir), m_programDir);
+    ASSERT_TRUE(QFile::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
+
+    // Same folder on the next start: the list the user may have edited stays.
+    QFile list(m_programDir + QStringLiteral("ScreenSaver.lit"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("edited\r\n");
+    list.close();
+    makeForm()->FormCreate();
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), QByteArray("edited\r\n"));
+}
+
+TEST_F(MainFormTest, unopenableKeyLeavesZeroValuesAndSkipsTheSetup)
+{
+    m_storage.failRead = true;
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_FALSE(form->ShowLumet);
+    EXPECT_TRUE(form->LumetFile.isEmpty());
+    EXPECT_EQ(form->StageLeft, 0);
+    EXPECT_EQ(form->StageTop, 0);
+    EXPECT_EQ(form->ClockSound, 0);
+    EXPECT_FALSE(form->AlarmClock);
+    EXPECT_FALSE(form->StartTask);
+    EXPECT_FALSE(QFile::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    // The rest of start-up still ran.
+    EXPECT_TRUE(form->CommandsEnabled);
+    EXPECT_TRUE(form->MExit->isEnabled());
+}
+
+struct WrongTypeCase
+{
+    const char* name;
+    QByteArray values;
+    const char* valueName; // named in the one message shown
+};
+
+void PrintTo(const WrongTypeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrongTypedValue : public MainFormTest, public ::testing::WithParamInterface<WrongTypeCase>
+{
+};
+
+TEST_P(WrongTypedValue, isReportedThenTakesItsDefaultAndStartUpGoesOn)
+{
+    const WrongTypeCase& c = GetParam();
+    m_storage.content = settingsFile(c.values + "\r\n\"ClockSound\"=dword:00000002\r\n\"Top\"=dword:00000007");
+    auto form = makeForm();
+    form->FormCreate();
+
+    ASSERT_EQ(m_messages.shown.size(), 1) << m_messages.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_messages.shown[0].contains(QLatin1String(c.valueName))) << m_messages.shown[0].toStdString();
+    // Values after the bad one are still read, and every command works.
+    EXPECT_EQ(form->ClockSound, 2);
+    EXPECT_EQ(form->StageTop, 7);
+    EXPECT_TRUE(form->CommandsEnabled);
+    for (QAction* a : commands(*form))
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrongTypedValue,
+                         ::testing::Values(WrongTypeCase{"flag", "\"ShowLumet\"=\"yes\"", "ShowLumet"},
+                                           WrongTypeCase{"number", "\"Left\"=\"far\"", "Left"},
+                                           WrongTypeCase{"late", "\"StartTask\"=\"on\"", "StartTask"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, wrongTypedLeftFallsBackToUnplaced)
+{
+    m_storage.content = settingsFile("\"Left\"=\"far\"");
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_EQ(form->StageLeft, -1);
+}
+
+TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
+{
+    m_storage.content = settingsFile("\"Left\"=dword:00000064\r\n\"Top\"=dword:00000032\r\n"
+                                     "\"LumetFile\"=\"/old.swf\"\r\n\"AlarmClock\"=dword:00000001");
+    QFile backdrop(m_tempDir + QStringLiteral("_bg.tmp"));
+    ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
+    backdrop.close();
+
+    auto form = makeForm();
+    int closed = 0;
+    QObject::connect(form.get(), &TMainForm::closed, form.get(), [&closed] { ++closed; });
+    form->FormCreate();
+    form->StageLeft = 12;
+    form->MExit->trigger();
+    form->MExit->trigger(); // a second close does nothing more
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(form->isClosed());
+    form->FormDestroy();
+
+    EXPECT_FALSE(QFile::exists(m_tempDir + QStringLiteral("_bg.tmp")));
+    EXPECT_EQ(storedInteger(Left), 12);
+    EXPECT_EQ(storedInteger(Top), 50);
+    EXPECT_EQ(storedInteger(ShowLumet), 0);
+    EXPECT_EQ(storedString(LumetFile), QString());
+    // The clock values belong to the options dialog and are left as they were.
+    EXPECT_EQ(storedInteger(AlarmClock), 1);
+}
+
+TEST_F(MainFormTest, exitWithAnUnopenableKeyStoresNothingSilently)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    m_storage.failRead = true;
+    const QByteArray before = m_storage.content;
+    form->requestClose();
+    form->FormDestroy();
+    EXPECT_EQ(m_storage.content, before);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(MainFormTest, updateMenuStateNeverRestartsARunningTimer)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    form->AlarmClock = true;
+    form->UpdateMenuState();
+    ASSERT_TRUE(form->Timer1.isActive());
+    const int id = form->Timer1.timerId();
+    form->UpdateMenuState();
+    EXPECT_EQ(form->Timer1.timerId(), id);
+    form->AlarmClock = false;
+    form->UpdateMenuState();
+    EXPECT_FALSE(form->Timer1.isActive());
+}
+
+TEST_F(MainFormTest, taskTimerCommandTogglesTheFlagButAnEmptyTableKeepsItOff)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    form->MStartTimer->trigger();
+    EXPECT_TRUE(form->StartTask);
+    EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
+    EXPECT_FALSE(form->Timer2.isActive());
+    form->MStartTimer->trigger();
+    EXPECT_FALSE(form->StartTask);
+    form->requestClose();
+    form->FormDestroy();
+    EXPECT_EQ(storedInteger(StartTask), INT_MIN); // the flag is never stored
+}
+
+TEST_F(MainFormTest, aboutBoxIsAModalStep)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    TAboutForm about(m_launcher, form.get());
+    form->setAboutForm(&about);
+
+    bool seen = false;
+    QList<bool> enabledWhileOpen;
+    QTimer::singleShot(0, form.get(), [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen = modal == &about;
+        enabledWhileOpen.append(form->CommandsEnabled);
+        for (QAction* a : commands(*form))
+            enabledWhileOpen.append(a->isEnabled());
+        about.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    form->MAbout->trigger();
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(about.result(), 1);
+    EXPECT_FALSE(enabledWhileOpen.contains(true));
+    EXPECT_TRUE(form->CommandsEnabled);
+    for (QAction* a : commands(*form))
+        EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(MainFormTest, modalStepThatThrowsStillEnablesTheCommands)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_THROW(form->RunModalStep([] { throw EFOpenError(QStringLiteral("/x")); }), EFOpenError);
+    EXPECT_TRUE(form->CommandsEnabled);
+    EXPECT_TRUE(form->MExit->isEnabled());
+}
+
+TEST_F(MainFormTest, shellCommandsUseTheLauncherAndStaySilent)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    form->MStartScreenSavers->trigger(); // no nimbra anywhere
+    form->MDateTime->trigger();          // no applet anywhere
+    EXPECT_TRUE(m_launcher.started.isEmpty());
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    m_launcher.executables.insert(m_programDir + QStringLiteral("nimbra"));
+    form->MStartScreenSavers->trigger();
+    ASSERT_EQ(m_launcher.started.size(), 1);
+    EXPECT_EQ(m_launcher.started[0].program, m_programDir + QStringLiteral("nimbra"));
+}
+
+TEST_F(MainFormTest, aboutLinkOpensTheMakersAddress)
+{
+    TAboutForm about(m_launcher);
+    about.Label5Click();
+    ASSERT_EQ(m_launcher.openedUrls.size(), 1);
+    EXPECT_EQ(m_launcher.openedUrls[0], TAboutForm::makerAddress());
+    EXPECT_TRUE(TAboutForm::makerAddress().isValid());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.size(), QSize(265, 195));
+}
+
+TEST_F(MainFormTest, everyWindowIsKeptOutOfTheTaskbarBeforeItIsMapped)
+{
+    auto form = makeForm();
+    form->FormCreate();
+    QDialog dialog;
+    dialog.show();
+    form->show();
+    ASSERT_TRUE(m_hints.hinted.contains(dialog.windowHandle()));
+    ASSERT_TRUE(m_hints.hinted.contains(form->windowHandle()));
+    for (qsizetype i = 0; i < m_hints.hinted.size(); ++i)
+        EXPECT_FALSE(m_hints.hintedWhileVisible[i]);
+}
+
+} // namespace
