@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NUL ends the text", QByteArray("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
         ReadCase{"NUL first", QByteArray("\0a\r\n", 4), {}},
         ReadCase{"byte-order mark dropped", "\xEF\xBB\xBF/a.swf\r\n", {"/a.swf"}},
+        ReadCase{"only the file's mark is dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b",
+                 {QStringLiteral(u"\uFEFFa"), QStringLiteral(u"\uFEFFb")}},
+        ReadCase{"invalid UTF-8 before a break", "\xC3\r\n\xFF", {QStringLiteral(u"\uFFFD"), QStringLiteral(u"\uFFFD")}},
         ReadCase{"UTF-8 text", "/m\xC3\xBCsic/\xE6\x97\xA5.swf\r\n",
                  {QStringLiteral(u"/m\u00FCsic/\u65E5.swf")}},
         ReadCase{"very long line", longLine.toUtf8() + "\r\nshort", {longLine, "short"}}),
@@ -100,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QStringList{}, QStringList{QString()}, QStringList{"", ""},
                       QStringList{"/movies/a.swf"},
                       QStringList{"/movies/a.swf", "", "/other/b c,d.SWF"},
+                      QStringList{"a", QStringLiteral(u"\uFEFFb")},
                       QStringList{QStringLiteral(u"/\u00E9t\u00E9/\u65E5\u672C.swf"), longLine}));
 
 TEST(TextListFile, EmptyListGivesZeroLengthFileReplacingOldOne)
