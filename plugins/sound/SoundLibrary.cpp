@@ -37,7 +37,11 @@ void playBuffer(const SDL_AudioSpec& format, const Uint8* data, Uint32 length)
     if (length == 0 || !ensureAudio())
         return;
     SDL_AudioSpec want = format;
-    want.samples = 4096;
+    // A period of about 40 ms at any rate: short enough that the device can be
+    // closed soon after the last sample.
+    want.samples = 512;
+    while (want.samples < 8192 && want.samples * 25 < format.freq)
+        want.samples *= 2;
     want.callback = nullptr;
     want.userdata = nullptr;
     SDL_AudioSpec have{};

@@ -10,3 +10,17 @@ lumet_add_test(sound_test
     ${CMAKE_CURRENT_LIST_DIR}/sound/HourlyChimeTest.cpp
   LIBS lumet_sound lumet_platform_fakes
   LABELS unit)
+
+# Needs the real libraries in the program folder, and sox and lame to make
+# test sounds. Every case runs in its own process, so the sound library that
+# -z nodelete keeps loaded never leaks from one case into the next.
+lumet_add_test(sound_output_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/sound/AudioCapture.h
+    ${CMAKE_CURRENT_LIST_DIR}/sound/AudioCapture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sound/SoundOutputTest.cpp
+  LIBS lumet_sound lumet_platform_fakes lumet_tunes ${CMAKE_DL_LIBS}
+  LABELS sound
+  ENVIRONMENT "SDL_AUDIODRIVER=disk"
+  TIMEOUT 120)
+add_dependencies(sound_output_test Sound in_mp3 out_wave)

@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real sound library and plug-ins from the program folder, heard through
+// SDL's disk audio driver: what reaches the audio output is checked, sample
+// by sample where the sound is known exactly.
+#include "AudioCapture.h"
+#include "SoundApi.h"
+#include "SoundSystem.h"
+#include "Tunes.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeMessageBox.h"
+#include "platform/x11/DlLibraryLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <climits>
+#include <dlfcn.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+const QString kAppDir = QStringLiteral(LUMET_APP_DIR);
+const QString kLoadFailed = QStringLiteral("Failed to load 'Sound.dll'.");
+
+class SoundOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        capture = dir.filePath(QStringLiteral("played.raw"));
+        captureAudioTo(capture);
+    }
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    // A tone of `seconds` at `hz`, made on the spot: WAV with sox, MP3 with lame.
+    QString makeMp3(double hz, double seconds)
+    {
+        const QString wav = file(QStringLiteral("tone.wav"));
+        const QString mp3 = file(QStringLiteral("tone.mp3"));
+        EXPECT_TRUE(runTool(QStringLiteral("sox"),
+                            {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth",
+                             QString::number(seconds), "sine", QString::number(hz), "vol", "0.5"}));
+        EXPECT_TRUE(runTool(QStringLiteral("lame"), {"--quiet", "-b", "128", wav, mp3}));
+        return mp3;
+    }
+
+    void expectTone(const QByteArray& captured, double hz, double seconds)
+    {
+        const auto samples = toSamples(captured);
+        const Span span = activeSpan(samples, 1000);
+        ASSERT_GT(span.length(), 0) << "silent";
+        EXPECT_NEAR(double(span.length()) / 44100.0, seconds, 0.06);
+        EXPECT_NEAR(zeroCrossingHz(samples, span, 44100), hz, 2.0);
+        EXPECT_GT(rms(samples, span), 5000.0);
+    }
+
+    QTemporaryDir dir;
+    QString capture;
+    DlLibraryLoader loader{kAppDir};
+    FakeMessageBox messages;
+    FakeClock clock;
+};
+
+// --- the sound library ---
+
+struct DingCase
+{
+    int index;
+    int count;
+};
+
+void PrintTo(const DingCase& c, std::ostream* os)
+{
+    *os << "ding " << c.index << " x" << c.count;
+}
+
+class DingOutputTest : public SoundOutputTest, public ::testing::WithParamInterface<DingCase>
+{
+};
+
+TEST_P(DingOutputTest, StrikesAreHeardCountTimesWithClearGaps)
+{
+    SoundLibrary library(loader, messages);
+    library.playDing(GetParam().index, GetParam().count);
+    const QByteArray captured = waitForCapture(capture);
+
+    const auto expected = tunes::synthDing(GetParam().index, GetParam().count);
+    EXPECT_GE(findAmongSilence(captured, toBytes(expected), 0, 2), 0);
+    const auto onsets = onsetsMs(toSamples(captured), tunes::kSampleRate);
+    ASSERT_EQ(onsets.size(), std::size_t(GetParam().count));
+    for (std::size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR(onsets[i] - onsets[i - 1], tunes::kStrikePeriodMs, 20.0);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dings, DingOutputTest,
+                         ::testing::Values(DingCase{0, 3}, DingCase{1, 1}, DingCase{2, 2},
+                                           DingCase{3, 4}, DingCase{4, 3}),
+                         [](const auto& info) {
+                             return "ding" + std::to_string(info.param.index) + "x" +
+                                    std::to_string(info.param.count);
+                         });
+
+class RingOutputTest : public SoundOutputTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RingOutputTest, RingIsHeardWholeForItsLength)
+{
+    SoundLibrary library(loader, messages);
+    library.playRing(GetParam());
+    const QByteArray captured = waitForCapture(capture);
+
+    const auto expected = tunes::synthRing(GetParam());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GE(findAmongSilence(captured, toBytes(expected), 0, 2), 0);
+    const auto samples = toSamples(captured);
+    const Span span = activeSpan(samples, 300);
+    // An alarm tune worth the name, heard from its first note to its last.
+    EXPECT_GT(double(span.length()) / tunes::kSampleRate, 1.5);
+    EXPECT_NEAR(double(span.length()), double(expected.size()), tunes::kSampleRate * 0.05);
+    EXPECT_GT(rms(samples, span), 1500.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, RingOutputTest, ::testing::Range(0, tunes::ringCount()),
+                         [](const auto& info) { return "ring" + std::to_string(info.param); });
+
+TEST_F(SoundOutputTest, NameListsNameEverySoundOnce)
+{
+    SoundLibrary library(loader, messages);
+    QStringList dings;
+    QStringList rings;
+    library.nameLists(dings, rings);
+
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_GE(dings.size(), 4);
+    EXPECT_GE(rings.size(), 6);
+    EXPECT_EQ(dings.size(), tunes::dingCount());
+    EXPECT_EQ(rings.size(), tunes::ringCount());
+    for (const QStringList& names : {dings, rings}) {
+        EXPECT_FALSE(names.contains(QString()));
+        EXPECT_EQ(QStringList(names).removeDuplicates(), 0);
+    }
+}
+
+struct WavCase
+{
+    const char* name;
+    int rate;
+    int channels;
+    int bits;
+};
+
+void PrintTo(const WavCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WavOutputTest : public SoundOutputTest, public ::testing::WithParamInterface<WavCase>
+{
+};
+
+TEST_P(WavOutputTest, WavFilePlaysSampleExact)
+{
+    const WavCase& c = GetParam();
+    const QString wav = file(QStringLiteral("Test Sound.WAV"));
+    const QString raw = file(QStringLiteral("expected.raw"));
+    // A different sweep on each channel, so a swapped or dropped channel shows.
+    QStringList synth{"synth", "0.4", "sine", "300-900"};
+    if (c.channels == 2)
+        synth << "sine"
+              << "900-300";
+    ASSERT_TRUE(
+        runTool(QStringLiteral("sox"),
+                QStringList{"-n", "-r", QString::number(c.rate), "-c", QString::number(c.channels),
+                            "-b", QString::number(c.bits), "-e",
+                            c.bits == 8 ? "unsigned-integer" : "signed-integer", wav} +
+                    synth + QStringList{"vol", "0.7"}));
+    ASSERT_TRUE(runTool(QStringLiteral("sox"), {wav, "-t", "raw", raw}));
+    QFile rawFile(raw);
+    ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = rawFile.readAll();
+
+    SoundLibrary library(loader, messages);
+    library.playWave(wav);
+    const QByteArray captured = waitForCapture(capture);
+
+    const char silence = c.bits == 8 ? char(0x80) : char(0);
+    EXPECT_GE(findAmongSilence(captured, expected, silence, c.channels * c.bits / 8), 0)
+        << "captured " << captured.size() << " bytes, expected " << expected.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WavOutputTest,
+                         ::testing::Values(WavCase{"pcm8Mono22050", 22050, 1, 8},
+                                           WavCase{"pcm8Stereo11025", 11025, 2, 8},
+                                           WavCase{"pcm16Mono8000", 8000, 1, 16},
+                                           WavCase{"pcm16Stereo44100", 44100, 2, 16},
+                                           WavCase{"pcm16Mono48000", 48000, 1, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundOutputTest, RequestsItCannotPlayStartNoSoundAndDoNotCrash)
+{
+    const QString text = file(QStringLiteral("notes.wav"));
+    {
+        QFile notWave(text);
+        ASSERT_TRUE(notWave.open(QIODevice::WriteOnly));
+        notWave.write("RIFF\x10\0\0\0WAVEjunk but not a wave file");
+    }
+    LibraryHandle library = loader.load(QStringLiteral("libSound.so"));
+    ASSERT_NE(library, nullptr);
+    const auto ding = reinterpret_cast<PlayDingProc>(loader.resolve(library, "PlayDing"));
+    const auto ring = reinterpret_cast<PlayRingProc>(loader.resolve(library, "PlayRing"));
+    const auto wave = reinterpret_cast<PlayWaveProc>(loader.resolve(library, "PlayWave"));
+    const auto names =
+        reinterpret_cast<GetRingNameListProc>(loader.resolve(library, "GetRingNameList"));
+    ASSERT_TRUE(ding && ring && wave && names);
+    const QByteArray missing = QFile::encodeName(file(QStringLiteral("gone.wav")));
+    const QByteArray garbage = QFile::encodeName(text);
+
+    const std::function<void()> calls[] = {
+        [&] { ding(-1, 1); },
+        [&] { ding(tunes::dingCount(), 1); },
+        [&] { ding(INT_MIN, 3); },
+        [&] { ding(0, 0); },
+        [&] { ding(0, -5); },
+        [&] { ring(-1); },
+        [&] { ring(tunes::ringCount()); },
+        [&] { ring(INT_MAX); },
+        [&] { wave(missing.constData()); },
+        [&] { wave(garbage.constData()); },
+        [&] { wave(""); },
+        [&] { wave(nullptr); },
+        [&] { names(nullptr); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        calls[i]();
+        // Every play opens its device before returning: no file, no sound.
+        EXPECT_FALSE(QFileInfo::exists(capture)) << "call " << i;
+    }
+    // The same set-up does capture a sound that exists.
+    ring(0);
+    loader.unload(library);
+    EXPECT_FALSE(waitForCapture(capture).isEmpty());
+}
+
+TEST_F(SoundOutputTest, SoundOutlivesTheLibraryUnloadedRightAfterTheCall)
+{
+    LibraryHandle library = loader.load(QStringLiteral("libSound.so"));
+    ASSERT_NE(library, nullptr);
+    const auto ring = reinterpret_cast<PlayRingProc>(loader.resolve(library, "PlayRing"));
+    ASSERT_NE(ring, nullptr);
+    ring(1);
+    loader.unload(library);
+
+    // Still mapped: the playing thread's code cannot vanish under it.
+    const QByteArray path =
+        QFile::encodeName(QDir(kAppDir).filePath(QStringLiteral("libSound.so")));
+    void* stillThere = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(stillThere, nullptr);
+    if (stillThere)
+        dlclose(stillThere);
+
+    const QByteArray captured = waitForCapture(capture);
+    EXPECT_GE(findAmongSilence(captured, toBytes(tunes::synthRing(1)), 0, 2), 0)
+        << "the ring was cut short or changed";
+}
+
+// --- the music plug-ins through the routing ---
+
+TEST_F(SoundOutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
+{
+    const QString mp3 = makeMp3(440, 1.0);
+    const QString upper = file(QStringLiteral("Tone.MP3"));
+    ASSERT_TRUE(QFile::rename(mp3, upper));
+    SoundSystem sound(loader, messages, clock);
+    ASSERT_TRUE(sound.loadPlugins(0));
+
+    sound.PlaySoundReference(upper);
+    const QByteArray captured = waitForCapture(capture);
+    sound.unloadPlugins();
+
+    expectTone(captured, 440, 1.0);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(SoundOutputTest, ClosingWhileAnMp3PlaysStopsItCleanly)
+{
+    const QString mp3 = makeMp3(440, 20.0);
+    SoundSystem sound(loader, messages, clock);
+    ASSERT_TRUE(sound.loadPlugins(0));
+    sound.PlaySoundFile(mp3);
+    EXPECT_TRUE(isOpenInThisProcess(capture));
+
+    sound.unloadPlugins(); // waits for the decoder, which closes the device
+    EXPECT_FALSE(isOpenInThisProcess(capture));
+    const QByteArray captured = waitForCapture(capture, 5000);
+    EXPECT_LT(captured.size(), 44100 * 2 * 10);
+}
+
+TEST_F(SoundOutputTest, WithoutTheSoundLibraryRingsAndWavesReportItWhileMp3Plays)
+{
+    // A program folder that holds the plug-ins but not the sound library.
+    QTemporaryDir programDir;
+    for (const char* name : {"in_mp3.so", "out_wave.so"})
+        ASSERT_TRUE(QFile::link(QDir(kAppDir).filePath(QString::fromLatin1(name)),
+                                programDir.filePath(QString::fromLatin1(name))));
+    const QString wav = file(QStringLiteral("bell.wav"));
+    ASSERT_TRUE(
+        runTool(QStringLiteral("sox"), {"-n", "-r", "22050", wav, "synth", "0.2", "sine", "600"}));
+    DlLibraryLoader programLoader(programDir.path());
+    SoundSystem sound(programLoader, messages, clock);
+    ASSERT_TRUE(sound.loadPlugins(0));
+
+    sound.PlaySoundReference(QStringLiteral("_0"));
+    sound.PlaySoundFile(wav);
+    EXPECT_EQ(messages.shown, QStringList({kLoadFailed, kLoadFailed}));
+    EXPECT_FALSE(QFileInfo::exists(capture));
+
+    sound.PlaySoundFile(makeMp3(440, 0.5));
+    const QByteArray captured = waitForCapture(capture);
+    sound.unloadPlugins();
+    expectTone(captured, 440, 0.5);
+}
+
+} // namespace
