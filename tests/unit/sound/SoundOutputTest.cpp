@@ -270,6 +270,30 @@ TEST_F(SoundOutputTest, SoundOutlivesTheLibraryUnloadedRightAfterTheCall)
         << "the ring was cut short or changed";
 }
 
+// --- the hourly chime ---
+
+TEST_F(SoundOutputTest, TickAtTwoOClockStrikesTheDingTwice)
+{
+    SoundSystem sound(loader, messages, clock);
+    ClockSettings settings;
+    settings.AlarmClock = true;
+    settings.ClockSound = 1;
+    settings.ClockDingIndex = 2;
+    sound.chime().setSettings(settings);
+    clock.current = QDateTime(QDate(2026, 6, 1), QTime(13, 59, 59, 400));
+    sound.chime().Timer1Timer();
+    EXPECT_FALSE(QFileInfo::exists(capture));
+
+    clock.advance(1000); // 14:00:00.400
+    sound.chime().Timer1Timer();
+    clock.advance(500); // a second tick within second 0
+    sound.chime().Timer1Timer();
+    const QByteArray captured = waitForCapture(capture);
+
+    EXPECT_EQ(onsetsMs(toSamples(captured), tunes::kSampleRate).size(), 2u);
+    EXPECT_GE(findAmongSilence(captured, toBytes(tunes::synthDing(2, 2)), 0, 2), 0);
+}
+
 // --- the music plug-ins through the routing ---
 
 TEST_F(SoundOutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
