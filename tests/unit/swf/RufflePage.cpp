@@ -27,9 +27,10 @@ QString jsString(const QString& s)
 
 } // namespace
 
-RufflePage::RufflePage(const QString& webDir, int width, int height, const QColor& pageColour)
+RufflePage::RufflePage(const QString& webDir, int width, int height, const QColor& pageColour,
+                       bool transparent)
     : m_view(std::make_unique<QWebEngineView>()), m_webDir(webDir), m_pageColour(pageColour),
-      m_width(width), m_height(height)
+      m_width(width), m_height(height), m_transparent(transparent)
 {
     m_view->resize(width, height);
     m_view->show();
@@ -53,7 +54,7 @@ bool RufflePage::load(const QString& swfPath, int timeoutMs)
             "<script>window.RufflePlayer=window.RufflePlayer||{};"
             "window.RufflePlayer.config={autoplay:'on',splashScreen:false,"
             "unmuteOverlay:'hidden',contextMenu:'off',letterbox:'off',"
-            "allowScriptAccess:false,wmode:'transparent',backgroundColor:null};"
+            "allowScriptAccess:false,wmode:'%5'};"
             "window.lumetMeta=null;"
             "document.addEventListener('loadedmetadata',function(e){"
             "window.lumetMeta=e.target.metadata;},true);</script>"
@@ -61,10 +62,10 @@ bool RufflePage::load(const QString& swfPath, int timeoutMs)
             "const p=window.RufflePlayer.newest().createPlayer();window.lumetPlayer=p;"
             "p.style.display='block';p.style.width='%2px';p.style.height='%3px';"
             "document.body.appendChild(p);p.load({url:%4});</script></body></html>")
-            .arg(m_pageColour.name())
-            .arg(m_width)
-            .arg(m_height)
-            .arg(jsString(QUrl::fromLocalFile(swfPath).toString()));
+            // One pass, so a '%' in the movie's URL is never taken for a marker.
+            .arg(m_pageColour.name(), QString::number(m_width), QString::number(m_height),
+                 jsString(QUrl::fromLocalFile(swfPath).toString()),
+                 m_transparent ? QStringLiteral("transparent") : QStringLiteral("opaque"));
 
     QEventLoop loop;
     bool ok = false;

@@ -26,7 +26,9 @@ class RufflePage
 {
 public:
     // `webDir` holds ruffle/ruffle.js. The view is `width` x `height` pixels.
-    RufflePage(const QString& webDir, int width, int height, const QColor& pageColour);
+    // `transparent`: the movie's own background colour is not drawn.
+    RufflePage(const QString& webDir, int width, int height, const QColor& pageColour,
+               bool transparent);
     ~RufflePage();
 
     // Starts playing `swfPath`; false when the page did not load in time.
@@ -47,6 +49,7 @@ private:
     QColor m_pageColour;
     int m_width;
     int m_height;
+    bool m_transparent;
 };
 
 // True when every channel of `a` is within `tolerance` of `b`.
