@@ -34,8 +34,12 @@ State g_state;
 
 bool ensureAudio()
 {
-    if (!g_state.audioReady)
+    if (!g_state.audioReady) {
+        // SDL would otherwise take over SIGINT and SIGTERM of the host program,
+        // which then no longer ends on them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         g_state.audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     return g_state.audioReady;
 }
 

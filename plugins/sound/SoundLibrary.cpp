@@ -24,8 +24,12 @@ bool g_audioReady = false;
 bool ensureAudio()
 {
     const std::lock_guard lock(g_initLock);
-    if (!g_audioReady)
+    if (!g_audioReady) {
+        // SDL would otherwise take over SIGINT and SIGTERM of the host program,
+        // which then no longer ends on them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         g_audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     return g_audioReady;
 }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
+#include <csignal>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -268,6 +269,28 @@ TEST_F(SoundOutputTest, SoundOutlivesTheLibraryUnloadedRightAfterTheCall)
     const QByteArray captured = waitForCapture(capture);
     EXPECT_GE(findAmongSilence(captured, toBytes(tunes::synthRing(1)), 0, 2), 0)
         << "the ring was cut short or changed";
+}
+
+TEST_F(SoundOutputTest, PlayingLeavesTheProgramsSignalHandlingAlone)
+{
+    // lumet must still end on SIGTERM (log-out, a test stopping it) after a sound.
+    const auto handlers = [] {
+        std::vector<void*> result;
+        for (int signal : {SIGINT, SIGTERM}) {
+            struct sigaction action = {};
+            sigaction(signal, nullptr, &action);
+            result.push_back(reinterpret_cast<void*>(action.sa_handler));
+        }
+        return result;
+    };
+    const auto before = handlers();
+    SoundSystem sound(loader, messages, clock);
+    ASSERT_TRUE(sound.loadPlugins(0));
+    sound.PlaySoundReference(QStringLiteral("_4"));
+    EXPECT_EQ(handlers(), before);
+    waitForCapture(capture);
+    sound.unloadPlugins();
+    EXPECT_EQ(handlers(), before);
 }
 
 // --- the hourly chime ---
