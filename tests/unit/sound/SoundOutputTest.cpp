@@ -88,6 +88,7 @@ TEST_P(DingOutputTest, StrikesAreHeardCountTimesWithClearGaps)
 {
     SoundLibrary library(loader, messages);
     library.playDing(GetParam().index, GetParam().count);
+    EXPECT_TRUE(isOpenInThisProcess(capture)) << "the call waited for the sound to end";
     const QByteArray captured = waitForCapture(capture);
 
     const auto expected = tunes::synthDing(GetParam().index, GetParam().count);
@@ -115,6 +116,7 @@ TEST_P(RingOutputTest, RingIsHeardWholeForItsLength)
 {
     SoundLibrary library(loader, messages);
     library.playRing(GetParam());
+    EXPECT_TRUE(isOpenInThisProcess(capture)) << "the call waited for the sound to end";
     const QByteArray captured = waitForCapture(capture);
 
     const auto expected = tunes::synthRing(GetParam());
