@@ -18,3 +18,9 @@ lumet_add_test(swf_reader_test
           ${SWF_TEST_DIR}/SwfinfTest.cpp
   LIBS lumet_swf lumet_swfmake ZLIB::ZLIB
   LABELS unit)
+
+lumet_add_test(swfmake_test
+  SOURCES ${SWF_TEST_DIR}/SwfMakeTest.cpp
+  LIBS lumet_swf lumet_swfmake ZLIB::ZLIB
+  LABELS unit)
+add_dependencies(swfmake_test swfmake swfinfo)
