@@ -143,12 +143,13 @@ double edgeRamp(std::size_t i, std::size_t length)
     return std::clamp(std::min(fromStart, toEnd), 0.0, 1.0);
 }
 
-void addStrike(std::vector<double>& mix, std::size_t at, const Ding& ding)
+std::vector<double> strike(const Ding& ding)
 {
     const std::size_t length = samplesFor(kStrikeLengthMs);
     const double attack = samplesFor(3);
     const double fadeStart = static_cast<double>(length - samplesFor(50));
-    for (std::size_t i = 0; i < length && at + i < mix.size(); ++i) {
+    std::vector<double> samples(length);
+    for (std::size_t i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         double v = 0.0;
         for (const Partial& p : ding.partials) {
@@ -160,8 +161,9 @@ void addStrike(std::vector<double>& mix, std::size_t at, const Ding& ding)
         if (static_cast<double>(i) > fadeStart)
             env *= (static_cast<double>(length) - static_cast<double>(i)) /
                    (static_cast<double>(length) - fadeStart);
-        mix[at + i] += v * env;
+        samples[i] = v * env;
     }
+    return samples;
 }
 
 void addNote(std::vector<double>& mix, const Note& note)
@@ -236,8 +238,10 @@ std::vector<std::int16_t> synthDing(int index, int count)
     count = std::min(count, kMaxStrikes);
     std::vector<double> mix(samplesFor(kStrikePeriodMs) * (count - 1) +
                             samplesFor(kStrikeLengthMs));
-    for (int strike = 0; strike < count; ++strike)
-        addStrike(mix, samplesFor(kStrikePeriodMs) * strike, kDings[index]);
+    // Strikes do not overlap: each is computed once and copied into place.
+    const std::vector<double> one = strike(kDings[index]);
+    for (int n = 0; n < count; ++n)
+        std::copy(one.begin(), one.end(), mix.begin() + samplesFor(kStrikePeriodMs) * n);
     return toPcm(mix);
 }
 

@@ -13,6 +13,7 @@ constexpr int kSampleRate = 44100;
 // died away before the next one begins, so the strikes can be counted.
 constexpr int kStrikePeriodMs = 1200;
 constexpr int kStrikeLengthMs = 1000;
+static_assert(kStrikeLengthMs < kStrikePeriodMs, "strikes must leave a gap");
 // Larger counts are clamped: the chime never asks for more than 12.
 constexpr int kMaxStrikes = 24;
 

@@ -38,25 +38,34 @@ protected:
 
     QString file(const QString& name) const { return dir.filePath(name); }
 
-    // A tone of `seconds` at `hz`, made on the spot: WAV with sox, MP3 with lame.
-    QString makeMp3(double hz, double seconds)
+    // A tone of `seconds` at `hz` (`rightHz` on the right channel when set),
+    // made on the spot: WAV with sox, MP3 with lame.
+    QString makeMp3(double hz, double seconds, int rate = 44100, double rightHz = 0)
     {
         const QString wav = file(QStringLiteral("tone.wav"));
         const QString mp3 = file(QStringLiteral("tone.mp3"));
-        EXPECT_TRUE(runTool(QStringLiteral("sox"),
-                            {"-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth",
-                             QString::number(seconds), "sine", QString::number(hz), "vol", "0.5"}));
+        QStringList arguments{
+            "-n", "-r",    QString::number(rate),    "-c",   rightHz > 0 ? "2" : "1", "-b", "16",
+            wav,  "synth", QString::number(seconds), "sine", QString::number(hz)};
+        if (rightHz > 0)
+            arguments << "sine" << QString::number(rightHz);
+        EXPECT_TRUE(runTool(QStringLiteral("sox"), arguments + QStringList{"vol", "0.5"}));
         EXPECT_TRUE(runTool(QStringLiteral("lame"), {"--quiet", "-b", "128", wav, mp3}));
         return mp3;
     }
 
-    void expectTone(const QByteArray& captured, double hz, double seconds)
+    // Channel `channel` of interleaved 16-bit PCM sounds `hz` for `seconds`.
+    void expectTone(const QByteArray& captured, double hz, double seconds, int rate = 44100,
+                    int channels = 1, int channel = 0)
     {
-        const auto samples = toSamples(captured);
+        const auto interleaved = toSamples(captured);
+        std::vector<std::int16_t> samples;
+        for (std::size_t i = std::size_t(channel); i < interleaved.size(); i += channels)
+            samples.push_back(interleaved[i]);
         const Span span = activeSpan(samples, 1000);
         ASSERT_GT(span.length(), 0) << "silent";
-        EXPECT_NEAR(double(span.length()) / 44100.0, seconds, 0.06);
-        EXPECT_NEAR(zeroCrossingHz(samples, span, 44100), hz, 2.0);
+        EXPECT_NEAR(double(span.length()) / rate, seconds, 0.06);
+        EXPECT_NEAR(zeroCrossingHz(samples, span, rate), hz, 2.0);
         EXPECT_GT(rms(samples, span), 5000.0);
     }
 
@@ -321,9 +330,28 @@ TEST_F(SoundOutputTest, TickAtTwoOClockStrikesTheDingTwice)
 
 // --- the music plug-ins through the routing ---
 
-TEST_F(SoundOutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
+struct Mp3Case
 {
-    const QString mp3 = makeMp3(440, 1.0);
+    const char* name;
+    int rate;
+    double leftHz;
+    double rightHz; // 0: mono
+    double seconds;
+};
+
+void PrintTo(const Mp3Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Mp3OutputTest : public SoundOutputTest, public ::testing::WithParamInterface<Mp3Case>
+{
+};
+
+TEST_P(Mp3OutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
+{
+    const Mp3Case& c = GetParam();
+    const QString mp3 = makeMp3(c.leftHz, c.seconds, c.rate, c.rightHz);
     const QString upper = file(QStringLiteral("Tone.MP3"));
     ASSERT_TRUE(QFile::rename(mp3, upper));
     SoundSystem sound(loader, messages, clock);
@@ -333,9 +361,18 @@ TEST_F(SoundOutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
     const QByteArray captured = waitForCapture(capture);
     sound.unloadPlugins();
 
-    expectTone(captured, 440, 1.0);
+    const int channels = c.rightHz > 0 ? 2 : 1;
+    expectTone(captured, c.leftHz, c.seconds, c.rate, channels, 0);
+    if (channels == 2)
+        expectTone(captured, c.rightHz, c.seconds, c.rate, channels, 1);
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Mp3OutputTest,
+                         ::testing::Values(Mp3Case{"mono44100", 44100, 440, 0, 1.0},
+                                           Mp3Case{"stereo48000", 48000, 440, 660, 0.8},
+                                           Mp3Case{"mono22050", 22050, 1000, 0, 0.6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundOutputTest, ClosingWhileAnMp3PlaysStopsItCleanly)
 {
