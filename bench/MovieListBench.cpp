@@ -23,22 +23,28 @@ namespace {
 bool makeTree(const QString& root, int movies)
 {
     std::mt19937 random(20000);
-    auto pick = [&random](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
-    static const char* words[] = {"Sunset", "clock", "Fish", "aquarium", "snow", "Rain", "matrix",
-                                  "stars", "Ocean", "fire", "tunnel", "Bubbles", "lava", "Zen"};
+    auto pick = [&random](int bound) {
+        return std::uniform_int_distribution<int>(0, bound - 1)(random);
+    };
+    static const char* words[] = {"Sunset", "clock",   "Fish",  "aquarium", "snow",
+                                  "Rain",   "matrix",  "stars", "Ocean",    "fire",
+                                  "tunnel", "Bubbles", "lava",  "Zen"};
     QStringList folders{root};
     for (int i = 0; i < 400; ++i) {
-        const QString parent = folders.at(pick(static_cast<int>(std::min<qsizetype>(folders.size(), 120))));
-        const QString folder = parent + QStringLiteral("/%1 %2").arg(QLatin1String(words[pick(14)])).arg(i);
+        const QString parent =
+            folders.at(pick(static_cast<int>(std::min<qsizetype>(folders.size(), 120))));
+        const QString folder =
+            parent + QStringLiteral("/%1 %2").arg(QLatin1String(words[pick(14)])).arg(i);
         if (!QDir().mkpath(folder))
             return false;
         folders.append(folder);
     }
     for (int i = 0; i < movies; ++i) {
         const QString folder = folders.at(pick(static_cast<int>(folders.size())));
-        const QString name = QStringLiteral("%1 %2 %3.swf")
-                                 .arg(QLatin1String(words[pick(14)]), QLatin1String(words[pick(14)]))
-                                 .arg(i);
+        const QString name =
+            QStringLiteral("%1 %2 %3.swf")
+                .arg(QLatin1String(words[pick(14)]), QLatin1String(words[pick(14)]))
+                .arg(i);
         QFile file(folder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -86,9 +92,9 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         // The folder is passed as an argument, never spliced into the script.
-        process.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("find \"$1\" -name '*.swf' | sort"),
-                                             QStringLiteral("sh"), dir.path()});
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("find \"$1\" -name '*.swf' | sort"),
+                       QStringLiteral("sh"), dir.path()});
         if (!process.waitForFinished(600000) || process.exitCode() != 0) {
             std::fprintf(stderr, "find | sort failed\n");
             return 1;

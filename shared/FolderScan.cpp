@@ -98,8 +98,9 @@ QStringList ScanFolderFlat(const QString& folder, bool fullPaths)
     }
     QCollator order{QLocale()};
     order.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(result.begin(), result.end(),
-                     [&order](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    std::stable_sort(result.begin(), result.end(), [&order](const QString& a, const QString& b) {
+        return order.compare(a, b) < 0;
+    });
     return result;
 }
 

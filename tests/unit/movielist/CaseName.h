@@ -7,8 +7,7 @@
 #include <string>
 
 // Test names from a case's `what`, so that CTest lists readable names.
-template<class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     std::string name;
     for (const char* p = info.param.what; *p; ++p)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shared/FolderScan.h"
 #include "platform/fake/FakeFolderBrowser.h"
 #include "platform/fake/FakeShell.h"
-#include "shared/FolderScan.h"
 #include "shared/MovieList.h"
 
 #include <QDir>
@@ -127,15 +127,15 @@ TEST_F(FolderScanTest, SymlinkLoopsEndAndLinkedFoldersAreFollowed)
     touch(QStringLiteral("tree/a.swf"));
     touch(QStringLiteral("tree/sub/b.swf"));
     touch(QStringLiteral("elsewhere/c.swf"));
-    symlink(path(QStringLiteral("tree")), QStringLiteral("tree/sub/up"));   // loop to the root
-    symlink(QStringLiteral("."), QStringLiteral("tree/sub/self"));           // loop to itself
+    symlink(path(QStringLiteral("tree")), QStringLiteral("tree/sub/up")); // loop to the root
+    symlink(QStringLiteral("."), QStringLiteral("tree/sub/self"));        // loop to itself
     symlink(path(QStringLiteral("elsewhere")), QStringLiteral("tree/linked"));
     symlink(path(QStringLiteral("nowhere")), QStringLiteral("tree/broken.swf"));
 
     ScanFolderTree(path(QStringLiteral("tree")), m_list);
 
-    EXPECT_EQ(m_list.paths(), QStringList({path("tree/a.swf"), path("tree/sub/b.swf"),
-                                           path("tree/linked/c.swf")}));
+    EXPECT_EQ(m_list.paths(),
+              QStringList({path("tree/a.swf"), path("tree/sub/b.swf"), path("tree/linked/c.swf")}));
 }
 
 TEST_F(FolderScanTest, TreeScanJoinsATrailingSlashOnce)
@@ -204,9 +204,8 @@ TEST_F(FolderScanTest, UnreadableFolderContributesNothing)
     });
     EXPECT_EQ(scanned, QStringList({path("tree/a.swf"), path("tree/z/c.swf")}));
 
-    EXPECT_EQ(scanWithoutPrivileges([&] {
-                  return ScanFolderFlat(path(QStringLiteral("tree/locked")), false);
-              }),
+    EXPECT_EQ(scanWithoutPrivileges(
+                  [&] { return ScanFolderFlat(path(QStringLiteral("tree/locked")), false); }),
               QStringList{});
 
     QFile::setPermissions(path(QStringLiteral("tree/locked")),

@@ -21,7 +21,8 @@ namespace {
 class ReferenceList
 {
 public:
-    explicit ReferenceList(const QStringList& paths, int selected) : m_paths(paths), m_selected(selected)
+    explicit ReferenceList(const QStringList& paths, int selected)
+        : m_paths(paths), m_selected(selected)
     {
         m_order.setCaseSensitivity(Qt::CaseSensitive);
         for (const QString& path : paths)
@@ -62,8 +63,9 @@ public:
 
     QString name()
     {
-        static const QStringList pieces{"a", "b", "B", "1", ".", " ", QStringLiteral(u"\u00e9"),
-                                        QStringLiteral(u"e\u0301"), "E", "z"};
+        static const QStringList pieces{
+            "a", "b", "B", "1", ".", " ", QStringLiteral(u"\u00e9"), QStringLiteral(u"e\u0301"),
+            "E", "z"};
         static const QStringList extensions{".swf", ".SWF", ".Swf"};
         QString name;
         const int length = pick(4);
@@ -147,13 +149,12 @@ TEST_P(MovieListBulk, MatchesOneByOneInsertion)
     list.addScannedPaths(offered);
 
     ASSERT_EQ(list.paths().size(), reference.m_paths.size());
-    EXPECT_TRUE(list.paths() == reference.m_paths) << "first difference at "
-        << [&] {
-               for (qsizetype i = 0; i < list.paths().size(); ++i)
-                   if (list.paths().at(i) != reference.m_paths.at(i))
-                       return i;
-               return qsizetype(-1);
-           }();
+    EXPECT_TRUE(list.paths() == reference.m_paths) << "first difference at " << [&] {
+        for (qsizetype i = 0; i < list.paths().size(); ++i)
+            if (list.paths().at(i) != reference.m_paths.at(i))
+                return i;
+        return qsizetype(-1);
+    }();
     EXPECT_EQ(list.names(), reference.m_names);
     EXPECT_EQ(list.selectedIndex(), reference.m_selected);
 }
@@ -191,14 +192,16 @@ TEST(MovieListTree, AddingATreeMatchesOneByOneInsertion)
         for (int i = 0; i < 60; ++i) {
             const QString parent = folders.at(random.pick(static_cast<int>(folders.size())));
             const QString folder =
-                parent + QLatin1Char('/') + (random.pick(5) == 0 ? QStringLiteral(".d%1") : QStringLiteral("d%1")).arg(i);
+                parent + QLatin1Char('/') +
+                (random.pick(5) == 0 ? QStringLiteral(".d%1") : QStringLiteral("d%1")).arg(i);
             ASSERT_TRUE(QDir().mkpath(folder));
             folders.append(folder);
         }
         QStringList files;
         for (int i = 0; i < 3000; ++i) {
             const QString folder = folders.at(random.pick(static_cast<int>(folders.size())));
-            const QString name = random.pick(10) == 0 ? QStringLiteral("x%1.txt").arg(i) : random.name();
+            const QString name =
+                random.pick(10) == 0 ? QStringLiteral("x%1.txt").arg(i) : random.name();
             QFile file(folder + QLatin1Char('/') + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             files.append(file.fileName());

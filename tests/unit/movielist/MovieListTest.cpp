@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shared/MovieList.h"
 #include "platform/fake/FakeFolderBrowser.h"
 #include "platform/fake/FakeShell.h"
 #include "shared/Errors.h"
-#include "shared/MovieList.h"
 #include "shared/TextListFile.h"
 
 #include <QDir>
@@ -47,7 +47,8 @@ protected:
 TEST_F(MovieListTest, LoadFillsNamesAndKeepsEmptyLines)
 {
     loadLines({"/m/one.swf", "", "/m/sub/two.SWF", "relative.swf", "/m/dir/"});
-    EXPECT_EQ(m_list.paths(), QStringList({"/m/one.swf", "", "/m/sub/two.SWF", "relative.swf", "/m/dir/"}));
+    EXPECT_EQ(m_list.paths(),
+              QStringList({"/m/one.swf", "", "/m/sub/two.SWF", "relative.swf", "/m/dir/"}));
     EXPECT_EQ(m_list.names(), QStringList({"one.swf", "", "two.SWF", "relative.swf", ""}));
 }
 
@@ -59,7 +60,8 @@ struct SelectionCase
     int selected;
 };
 
-class MovieListLoadSelection : public MovieListTest, public ::testing::WithParamInterface<SelectionCase>
+class MovieListLoadSelection : public MovieListTest,
+                               public ::testing::WithParamInterface<SelectionCase>
 {
 };
 
@@ -68,7 +70,8 @@ TEST_P(MovieListLoadSelection, SelectsCurrentMovieElseFirst)
     const SelectionCase& c = GetParam();
     loadLines(c.lines, c.current);
     EXPECT_EQ(m_list.selectedIndex(), c.selected) << c.what;
-    EXPECT_EQ(m_list.SelectedPath(), c.selected >= 0 ? c.lines.at(c.selected) : QString()) << c.what;
+    EXPECT_EQ(m_list.SelectedPath(), c.selected >= 0 ? c.lines.at(c.selected) : QString())
+        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,17 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
         AddFileCase{"text file ignored", {"/m/a.swf"}, -1, "/m/notes.txt", {"/m/a.swf"}, -1},
         AddFileCase{"extension of a folder name ignored", {}, -1, "/m.swf/clip", {}, -1},
         AddFileCase{"line break in name cannot be stored", {}, -1, "/m/a\nb.swf", {}, -1},
-        AddFileCase{"duplicate selects existing", {"/m/a.swf", "/m/b.swf"}, 0, "/m/b.swf",
-                    {"/m/a.swf", "/m/b.swf"}, 1},
-        AddFileCase{"other letter case is another file", {"/m/a.swf"}, 0, "/M/a.swf",
-                    {"/m/a.swf", "/M/a.swf"}, 1},
-        AddFileCase{"unsorted list: greater name appends", {"/m/b.swf", "/m/a.swf"}, 0, "/m/c.swf",
-                    {"/m/b.swf", "/m/a.swf", "/m/c.swf"}, 2},
-        AddFileCase{"unsorted list: first greater entry wins", {"/m/b.swf", "/m/a.swf"}, 0,
-                    "/m/a1.swf", {"/m/a1.swf", "/m/b.swf", "/m/a.swf"}, 0},
-        AddFileCase{"same name in another folder lands after", {"/x/a.swf", "/x/b.swf"}, 0,
-                    "/y/a.swf", {"/x/a.swf", "/y/a.swf", "/x/b.swf"}, 1},
-        AddFileCase{"hidden movie sorts first", {"/m/a.swf"}, 0, "/m/.swf", {"/m/.swf", "/m/a.swf"}, 0}),
+        AddFileCase{"duplicate selects existing",
+                    {"/m/a.swf", "/m/b.swf"},
+                    0,
+                    "/m/b.swf",
+                    {"/m/a.swf", "/m/b.swf"},
+                    1},
+        AddFileCase{"other letter case is another file",
+                    {"/m/a.swf"},
+                    0,
+                    "/M/a.swf",
+                    {"/m/a.swf", "/M/a.swf"},
+                    1},
+        AddFileCase{"unsorted list: greater name appends",
+                    {"/m/b.swf", "/m/a.swf"},
+                    0,
+                    "/m/c.swf",
+                    {"/m/b.swf", "/m/a.swf", "/m/c.swf"},
+                    2},
+        AddFileCase{"unsorted list: first greater entry wins",
+                    {"/m/b.swf", "/m/a.swf"},
+                    0,
+                    "/m/a1.swf",
+                    {"/m/a1.swf", "/m/b.swf", "/m/a.swf"},
+                    0},
+        AddFileCase{"same name in another folder lands after",
+                    {"/x/a.swf", "/x/b.swf"},
+                    0,
+                    "/y/a.swf",
+                    {"/x/a.swf", "/y/a.swf", "/x/b.swf"},
+                    1},
+        AddFileCase{
+            "hidden movie sorts first", {"/m/a.swf"}, 0, "/m/.swf", {"/m/.swf", "/m/a.swf"}, 0}),
     caseName<AddFileCase>);
 
 struct RemoveCase
@@ -273,7 +297,8 @@ TEST_F(MovieListTest, InsertPositionIsCaseSensitiveLocaleOrder)
     list.AddFile(QStringLiteral("/m/\u00e4.swf"));
     // Locale order puts lower case first and the umlaut beside its letter,
     // unlike the code-point order "B" < "a" < "b" < "ä".
-    EXPECT_EQ(list.names(), QStringList({"a.swf", QStringLiteral(u"\u00e4.swf"), "b.swf", "B.swf"}));
+    EXPECT_EQ(list.names(),
+              QStringList({"a.swf", QStringLiteral(u"\u00e4.swf"), "b.swf", "B.swf"}));
     EXPECT_EQ(list.InsertPositionOf(QStringLiteral("b.swf")), 3);
     EXPECT_EQ(list.InsertPositionOf(QStringLiteral("c.swf")), -1);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shared/Errors.h"
 #include "shared/TextListFile.h"
+#include "shared/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NUL ends the text", QByteArray("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
         ReadCase{"NUL first", QByteArray("\0a\r\n", 4), {}},
         ReadCase{"byte-order mark dropped", "\xEF\xBB\xBF/a.swf\r\n", {"/a.swf"}},
-        ReadCase{"only the file's mark is dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b",
+        ReadCase{"only the file's mark is dropped",
+                 "\xEF\xBB\xBF\xEF\xBB\xBF"
+                 "a\r\n\xEF\xBB\xBF"
+                 "b",
                  {QStringLiteral(u"\uFEFFa"), QStringLiteral(u"\uFEFFb")}},
-        ReadCase{"invalid UTF-8 before a break", "\xC3\r\n\xFF", {QStringLiteral(u"\uFFFD"), QStringLiteral(u"\uFFFD")}},
-        ReadCase{"UTF-8 text", "/m\xC3\xBCsic/\xE6\x97\xA5.swf\r\n",
+        ReadCase{"invalid UTF-8 before a break",
+                 "\xC3\r\n\xFF",
+                 {QStringLiteral(u"\uFFFD"), QStringLiteral(u"\uFFFD")}},
+        ReadCase{"UTF-8 text",
+                 "/m\xC3\xBCsic/\xE6\x97\xA5.swf\r\n",
                  {QStringLiteral(u"/m\u00FCsic/\u65E5.swf")}},
         ReadCase{"very long line", longLine.toUtf8() + "\r\nshort", {longLine, "short"}}),
     caseName<ReadCase>);
