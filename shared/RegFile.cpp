@@ -22,6 +22,22 @@ bool hasLineBreakOrNul(const QString& text)
            || text.contains(QChar(0));
 }
 
+bool continuesValue(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('['));
+}
+
+// A kept line that ends with a backslash would join the line written after it
+// when read back; a blank line stops that.
+void appendKept(QString& out, const QString& line)
+{
+    out += line;
+    out += kLineEnd;
+    if (line.trimmed().endsWith(QLatin1Char('\\')))
+        out += kLineEnd;
+}
+
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
@@ -273,9 +289,10 @@ RegDocument RegDocument::parse(const QByteArray& bytes)
     RegDocument doc;
     QString text;
     if (bytes.startsWith("\xff\xfe")) {
-        const QByteArray body = bytes.mid(2);
-        text = QString(reinterpret_cast<const QChar*>(body.constData()), body.size() / 2);
-        if (body.size() % 2 != 0)
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        text = decoder(bytes.mid(2));
+        // Lone surrogates pass the decoder but cannot be written as UTF-8.
+        if (decoder.hasError() || !text.isValidUtf16())
             doc.m_lossy = true;
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -306,6 +323,9 @@ void RegDocument::parseLines(const QStringList& lines)
 
     Section* current = nullptr;
     auto keep = [&](const QString& line, bool unreadable) {
+        // Blank lines are layout; the writer makes its own.
+        if (line.trimmed().isEmpty())
+            return;
         Entry entry;
         entry.verbatim = line;
         if (unreadable)
@@ -368,11 +388,13 @@ void RegDocument::parseLines(const QStringList& lines)
         ++pos;
         skipSpaces(line, pos);
 
+        const qsizetype firstLine = i;
         QStringList source{raw};
         QString data = line.mid(pos);
-        // Hex data may continue over lines that end with a backslash.
+        // Hex data may continue over lines that end with a backslash, but
+        // never into a blank line or a section.
         if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-            while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
+            while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() && continuesValue(lines.at(i + 1))) {
                 data.chop(1);
                 ++i;
                 source.append(lines.at(i));
@@ -381,8 +403,10 @@ void RegDocument::parseLines(const QStringList& lines)
         }
         auto value = parseData(name, data, m_unicodeHex);
         if (!value) {
-            for (const QString& s : source)
-                keep(s, true);
+            // Lines it tried to join are read on their own: a torn hex value
+            // must not swallow the values after it.
+            keep(raw, true);
+            i = firstLine;
             continue;
         }
         value->sourceLines = source;
@@ -415,10 +439,11 @@ QByteArray RegDocument::serialise() const
         out += kLineEnd;
         for (const Entry& entry : section.entries) {
             if (!entry.isValue) {
-                out += entry.verbatim + kLineEnd;
+                appendKept(out, entry.verbatim);
             } else if (!entry.value.sourceLines.isEmpty()) {
-                for (const QString& line : entry.value.sourceLines)
-                    out += line + kLineEnd;
+                for (qsizetype i = 0; i + 1 < entry.value.sourceLines.size(); ++i)
+                    out += entry.value.sourceLines.at(i) + kLineEnd;
+                appendKept(out, entry.value.sourceLines.last());
             } else {
                 out += formatValue(entry.value, m_unicodeHex) + kLineEnd;
             }
@@ -471,6 +496,15 @@ QList<RegValue> RegDocument::values(const QString& keyPath) const
         for (const Entry& entry : section->entries)
             if (entry.isValue)
                 out.append(entry.value);
+    return out;
+}
+
+QStringList RegDocument::keyPaths() const
+{
+    QStringList out;
+    for (const Section& section : m_sections)
+        if (!section.path.isEmpty())
+            out.append(section.path);
     return out;
 }
 

@@ -54,6 +54,8 @@ public:
     // nullptr when the key or the value is absent.
     const RegValue* findValue(const QString& keyPath, const QString& name) const;
     QList<RegValue> values(const QString& keyPath) const;
+    // The keys that have a section, in file order.
+    QStringList keyPaths() const;
 
     void createKey(const QString& keyPath);
     // Creates the key when needed; a value of the same name (any letter case)

@@ -148,6 +148,23 @@ TEST(RegFile, UnknownTypesSurviveARewriteByteForByte)
     EXPECT_TRUE(out.contains(odd));
 }
 
+TEST(RegFile, ATornHexValueDoesNotSwallowWhatFollows)
+{
+    // A value left ending in a backslash: appending one after it must not
+    // turn the new value into a continuation of the torn one.
+    RegDocument doc = RegDocument::parse(withKey("\"Good\"=\"1\"\r\n\"Torn\"=hex:zz,\\\r\n\"After\"=\"2\""));
+    EXPECT_EQ(doc.unreadableLines(), QStringList{QStringLiteral("\"Torn\"=hex:zz,\\")});
+    ASSERT_NE(doc.findValue(kKey, QStringLiteral("After")), nullptr);
+
+    doc.removeValue(kKey, QStringLiteral("After"));
+    doc.setValue(kKey, RegValue::fromString(QStringLiteral("New"), QStringLiteral("3")));
+    const QByteArray once = doc.serialise();
+    const RegDocument back = RegDocument::parse(once);
+    ASSERT_NE(back.findValue(kKey, QStringLiteral("New")), nullptr) << once.constData();
+    EXPECT_EQ(back.unreadableLines(), doc.unreadableLines());
+    EXPECT_EQ(back.serialise(), once);
+}
+
 TEST(RegFile, TextThatCannotStandInQuotesRoundTrips)
 {
     const QString texts[] = {
