@@ -13,8 +13,9 @@
 int main(int argc, char* argv[])
 {
     LumetApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("lumet"));
-    app.setApplicationDisplayName(QStringLiteral("Lumet"));
+    // The name titles the error box. (A display name would also be appended
+    // to every window title, and the About box is titled "About" alone.)
+    app.setApplicationName(QStringLiteral("Lumet"));
     // The program lives in the tray: a closed or hidden window is no reason
     // to end; only the main window's close is.
     app.setQuitOnLastWindowClosed(false);

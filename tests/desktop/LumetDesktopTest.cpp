@@ -1,16 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lumet as a user meets it: the real program on a private X desktop with a
 // window manager and a tray, driven by real clicks and checked by pixels.
+#include "platform/x11/FileRegistryStorage.h"
+#include "shared/Registry.h"
+#include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+
 namespace {
+
+using Window = DesktopSession::Window;
+
+// What the menu says, top to bottom, as a user reads it.
+const QStringList kMenuCaptions = {
+    QStringLiteral("About ..."),        QStringLiteral("Lumet Files"),        QStringLiteral("Show Lumet"),
+    QStringLiteral("Start Screen Saver"), QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
+    QStringLiteral("Options ..."),      QStringLiteral("Exit")};
+// The commands this build carries out; the character commands and the
+// options dialog are not there yet and stay disabled.
+const QStringList kWorkingCommands = {QStringLiteral("About ..."), QStringLiteral("Start Screen Saver"),
+                                      QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
+                                      QStringLiteral("Exit")};
 
 // A private copy of the program folder: lumet writes its movie list there on
 // first start, and tests run side by side, so none may write into the shared
@@ -36,30 +56,72 @@ bool makeProgramFolder(const QString& target)
     return true;
 }
 
+struct MenuLine
+{
+    QString text; // normalised
+    QRect box;    // screen coordinates
+};
+
 class LumetDesktop : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_desktop.start()) << m_desktop.lastError().toStdString();
-        m_programDir = m_desktop.root() + QStringLiteral("/app");
+        m_programDir = m_desktop.root() + QStringLiteral("/app/");
         ASSERT_TRUE(makeProgramFolder(m_programDir));
+        m_registryFile = m_desktop.configHome() + QStringLiteral("/Orvane/registry.reg");
     }
 
     void TearDown() override
     {
-        if (HasFailure())
-            m_desktop.saveScreenshot(QStringLiteral("failure"));
+        if (HasFailure()) {
+            const QString shot = m_desktop.saveScreenshot(QStringLiteral("failure"));
+            std::cerr << "screenshot: " << shot.toStdString() << "\n";
+            if (m_lumet)
+                std::cerr << "lumet's output:\n" << m_desktop.programLog(m_lumet).toStdString() << "\n";
+        }
     }
 
-    QString lumetPath() const { return m_programDir + QStringLiteral("/lumet"); }
+    QProcess* startLumet()
+    {
+        m_lumet = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"));
+        return m_lumet;
+    }
 
-    QProcess* startLumet() { return m_desktop.startProgram(lumetPath()); }
+    void writeSettings(const QByteArray& values)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_registryFile).path()));
+        QFile file(m_registryFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n\"ApplicationDir\"=\""
+                   + m_programDir.toUtf8() + "\"\r\n" + values + "\r\n");
+    }
+
+    // A fresh read of the settings, as the next start would see them.
+    std::optional<int> storedInteger(const QString& name)
+    {
+        FileRegistryStorage storage(m_registryFile);
+        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(SettingsKeys::LumetKey, false) || !key.ValueExists(name))
+            return std::nullopt;
+        return key.ReadInteger(name);
+    }
+    std::optional<QString> storedString(const QString& name)
+    {
+        FileRegistryStorage storage(m_registryFile);
+        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(SettingsKeys::LumetKey, false) || !key.ValueExists(name))
+            return std::nullopt;
+        return key.ReadString(name);
+    }
 
     // The tray icon of `pid` once trayer shows it.
-    std::optional<DesktopSession::Window> waitForTrayIcon(qint64 pid)
+    std::optional<Window> waitForTrayIcon(qint64 pid)
     {
-        std::optional<DesktopSession::Window> icon;
+        std::optional<Window> icon;
         m_desktop.waitUntil([&] {
             const auto icons = m_desktop.trayIconsOf(pid);
             if (icons.empty() || icons.front().geometry.width() < 8)
@@ -70,8 +132,105 @@ protected:
         return icon;
     }
 
+    // Right-clicks the tray icon until the menu is up; returns the menu.
+    std::optional<Window> openMenu(qint64 pid)
+    {
+        const auto icon = waitForTrayIcon(pid);
+        if (!icon)
+            return std::nullopt;
+        std::optional<Window> menu;
+        QElapsedTimer sinceClick;
+        m_desktop.waitUntil([&] {
+            for (const Window& w : m_desktop.popupsOf(pid)) {
+                if (w.geometry.height() > 100) {
+                    menu = w;
+                    return true;
+                }
+            }
+            if (!sinceClick.isValid() || sinceClick.elapsed() > 5000) {
+                m_desktop.click(icon->geometry.center(), 3);
+                sinceClick.start();
+            }
+            return false;
+        });
+        return menu;
+    }
+
+    // The menu's text lines as OCR reads them from a screenshot, once all of
+    // the captions are drawn.
+    std::vector<MenuLine> readMenu(const Window& menu)
+    {
+        std::vector<MenuLine> lines;
+        m_desktop.waitUntil(
+            [&] {
+                lines.clear();
+                // Leave out the picture column: OCR reads only the captions.
+                const QRect area = menu.geometry.adjusted(26, 0, 0, 0);
+                for (const auto& line : m_desktop.readText(m_desktop.grab(area))) {
+                    const QString text = DesktopSession::normalised(line.text);
+                    if (!text.isEmpty())
+                        lines.push_back(MenuLine{text, line.box.translated(area.topLeft())});
+                }
+                return lines.size() >= static_cast<size_t>(kMenuCaptions.size());
+            },
+            30000, 200);
+        return lines;
+    }
+
+    static std::optional<MenuLine> find(const std::vector<MenuLine>& lines, const QString& caption)
+    {
+        const QString want = DesktopSession::normalised(caption);
+        for (const MenuLine& line : lines)
+            if (line.text == want)
+                return line;
+        return std::nullopt;
+    }
+
+    // Enabled captions are drawn in near-black, disabled ones in grey.
+    bool drawnEnabled(const MenuLine& line)
+    {
+        const QImage shot = m_desktop.grab(line.box);
+        int darkest = 255;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        return darkest < 80;
+    }
+
+    void closeMenu(qint64 pid)
+    {
+        m_desktop.key(QStringLiteral("Escape"));
+        EXPECT_TRUE(m_desktop.waitUntil([&] { return m_desktop.popupsOf(pid).empty(); })) << [&] {
+            std::string left;
+            for (const Window& w : m_desktop.popupsOf(pid))
+                left += QStringLiteral("%1 %2 %3x%4+%5+%6\n").arg(w.id, 0, 16).arg(w.name).arg(w.geometry.width())
+                            .arg(w.geometry.height()).arg(w.geometry.x()).arg(w.geometry.y()).toStdString();
+            return left;
+        }();
+    }
+
+    // Viewable managed windows of `pid` (the tray icon and menus left out).
+    std::vector<Window> ordinaryWindows(qint64 pid)
+    {
+        QList<quint32> trayIcons;
+        for (const Window& w : m_desktop.trayIconsOf(pid))
+            trayIcons.append(w.id);
+        std::vector<Window> result;
+        for (const Window& w : m_desktop.windowsOf(pid))
+            if (w.viewable && !w.overrideRedirect && w.geometry.width() > 1 && !trayIcons.contains(w.id))
+                result.push_back(w);
+        return result;
+    }
+
+    bool waitForExit(QProcess* process)
+    {
+        return m_desktop.waitUntil([&] { return process->state() == QProcess::NotRunning; });
+    }
+
     DesktopSession m_desktop;
     QString m_programDir;
+    QString m_registryFile;
+    QProcess* m_lumet = nullptr;
 };
 
 TEST_F(LumetDesktop, trayIconAppearsInTheTray)
@@ -79,22 +238,203 @@ TEST_F(LumetDesktop, trayIconAppearsInTheTray)
     QProcess* lumet = startLumet();
     ASSERT_EQ(lumet->state(), QProcess::Running);
     const auto icon = waitForTrayIcon(lumet->processId());
-    ASSERT_TRUE(icon) << m_desktop.programLog(lumet).toStdString();
+    ASSERT_TRUE(icon);
 
     // trayer sits at the bottom right of the screen; the icon is inside it.
     EXPECT_GT(icon->geometry.center().x(), 1024 / 2);
     EXPECT_GT(icon->geometry.center().y(), 768 - 30);
 
-    // The icon is really drawn there, not an empty slot of the tray's colour.
-    ASSERT_TRUE(m_desktop.waitUntil([&] {
+    // The program's own picture is really drawn there: its amber disc.
+    EXPECT_TRUE(m_desktop.waitUntil([&] {
         const QImage shot = m_desktop.grab(icon->geometry);
-        QList<QRgb> colours;
+        int amber = 0;
         for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (!colours.contains(shot.pixel(x, y)))
-                    colours.append(shot.pixel(x, y));
-        return colours.size() > 4;
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                amber += c.red() > 200 && c.green() > 130 && c.green() < 220 && c.blue() < 80;
+            }
+        return amber > shot.width() * shot.height() / 4;
     }));
+}
+
+TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
+{
+    QProcess* first = startLumet();
+    ASSERT_TRUE(waitForTrayIcon(first->processId()));
+    EXPECT_EQ(storedString(SettingsKeys::ApplicationDir), m_programDir);
+
+    // The movie list holds the movies of the program folder's ScreenSaver/.
+    QFile list(m_programDir + QStringLiteral("ScreenSaver.lit"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(list.readAll());
+    for (const QString& movie : QDir(m_programDir + QStringLiteral("ScreenSaver")).entryList({QStringLiteral("*.swf")}))
+        EXPECT_TRUE(listed.contains(QStringLiteral("/ScreenSaver/") + movie)) << movie.toStdString();
+
+    QProcess* second = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"));
+    // Generous for a loaded machine; a second instance that stayed would
+    // never end at all.
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(m_desktop.trayIconsOf(second->processId()).empty());
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(m_desktop.trayIconsOf(first->processId()).size(), 1u);
+    EXPECT_TRUE(openMenu(first->processId()));
+}
+
+TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
+{
+    QProcess* lumet = startLumet();
+    const qint64 pid = lumet->processId();
+
+    auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    std::vector<MenuLine> lines = readMenu(*menu);
+    QStringList read;
+    for (const MenuLine& line : lines)
+        read.append(line.text);
+    QStringList expected;
+    for (const QString& caption : kMenuCaptions)
+        expected.append(DesktopSession::normalised(caption));
+    ASSERT_EQ(read, expected);
+    for (const QString& caption : kWorkingCommands)
+        EXPECT_TRUE(drawnEnabled(*find(lines, caption))) << caption.toStdString();
+
+    // "About ..." opens the box, kept out of the taskbar.
+    m_desktop.click(find(lines, QStringLiteral("About ..."))->box.center());
+    std::optional<Window> about;
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        for (const Window& w : ordinaryWindows(pid))
+            if (w.name == QLatin1String("About"))
+                about = w;
+        return about.has_value();
+    }));
+    EXPECT_TRUE(about->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+
+    // With the box up the menu still opens, but every command is disabled.
+    menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    lines = readMenu(*menu);
+    for (const QString& caption : kMenuCaptions) {
+        const auto line = find(lines, caption);
+        ASSERT_TRUE(line) << caption.toStdString();
+        EXPECT_FALSE(drawnEnabled(*line)) << caption.toStdString();
+    }
+    closeMenu(pid);
+
+    // OK closes the box; the commands are back.
+    m_desktop.click(about->geometry.topLeft() + QPoint(88 + 37, 160 + 12));
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        for (const Window& w : ordinaryWindows(pid))
+            if (w.name == QLatin1String("About"))
+                return false;
+        return true;
+    }));
+    menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    lines = readMenu(*menu);
+    for (const QString& caption : kWorkingCommands)
+        EXPECT_TRUE(drawnEnabled(*find(lines, caption))) << caption.toStdString();
+    closeMenu(pid);
+    EXPECT_EQ(lumet->state(), QProcess::Running);
+}
+
+TEST_F(LumetDesktop, exitFromTheMenuStoresTheStateAndRemovesTheBackdrop)
+{
+    QFile backdrop(m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"));
+    ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
+    backdrop.close();
+
+    QProcess* lumet = startLumet();
+    const auto menu = openMenu(lumet->processId());
+    ASSERT_TRUE(menu);
+    const auto exit = find(readMenu(*menu), QStringLiteral("Exit"));
+    ASSERT_TRUE(exit);
+    m_desktop.click(exit->box.center());
+
+    ASSERT_TRUE(waitForExit(lumet));
+    EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumet->exitCode(), 0);
+    // The stage was never placed.
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), -1);
+    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 0);
+    EXPECT_EQ(storedString(SettingsKeys::LumetFile), QString());
+    EXPECT_FALSE(backdrop.exists());
+}
+
+TEST_F(LumetDesktop, hiddenCharacterStartsInTheTrayAlone)
+{
+    writeSettings("\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
+    QProcess* lumet = startLumet();
+    const qint64 pid = lumet->processId();
+    const auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    const auto lines = readMenu(*menu);
+    ASSERT_TRUE(find(lines, QStringLiteral("Show Lumet")));
+    EXPECT_FALSE(find(lines, QStringLiteral("Hide Lumet")));
+    closeMenu(pid);
+    EXPECT_TRUE(ordinaryWindows(pid).empty());
+
+    // Exit keeps the stored corner.
+    m_desktop.stopProgram(lumet);
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), 40);
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), 30);
+}
+
+TEST_F(LumetDesktop, wrongTypedValueIsReportedAndTheMenuStillWorks)
+{
+    writeSettings("\"Left\"=\"far away\"");
+    QProcess* lumet = startLumet();
+    const qint64 pid = lumet->processId();
+
+    std::optional<Window> box;
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        const auto windows = ordinaryWindows(pid);
+        if (windows.empty())
+            return false;
+        box = windows.front();
+        return true;
+    }));
+    QString said;
+    for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
+        said += line.text + QLatin1Char(' ');
+    EXPECT_TRUE(said.contains(QLatin1String("Left"))) << said.toStdString();
+    m_desktop.click(box->geometry.center() + QPoint(0, box->geometry.height() / 2 - 20));
+    m_desktop.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return ordinaryWindows(pid).empty(); }));
+
+    const auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    const auto exit = find(readMenu(*menu), QStringLiteral("Exit"));
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(drawnEnabled(*exit));
+    m_desktop.click(exit->box.center());
+    ASSERT_TRUE(waitForExit(lumet));
+    EXPECT_EQ(lumet->exitCode(), 0);
+    // The bad value took its default and was then stored properly.
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
+}
+
+TEST_F(LumetDesktop, terminationSignalRunsTheExitSequence)
+{
+    QFile backdrop(m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"));
+    ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
+    backdrop.close();
+    writeSettings("\"Left\"=dword:00000005\r\n\"LumetFile\"=\"/gone.swf\"");
+
+    QProcess* lumet = startLumet();
+    ASSERT_TRUE(waitForTrayIcon(lumet->processId()));
+    ::kill(static_cast<pid_t>(lumet->processId()), SIGTERM);
+    ASSERT_TRUE(waitForExit(lumet));
+    EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumet->exitCode(), 0);
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), 5);
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), -1);
+    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 0);
+    EXPECT_EQ(storedString(SettingsKeys::LumetFile), QString());
+    EXPECT_FALSE(backdrop.exists());
 }
 
 } // namespace

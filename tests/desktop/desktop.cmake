@@ -12,7 +12,7 @@ lumet_warnings(lumet_desktop_harness)
 
 lumet_add_test(lumet_desktop_tests
   SOURCES desktop/LumetDesktopTest.cpp
-  LIBS lumet_desktop_harness
+  LIBS lumet_desktop_harness lumet_shared lumet_platform
   LABELS desktop
   TIMEOUT 600)
 add_dependencies(lumet_desktop_tests lumet)

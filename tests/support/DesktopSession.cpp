@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -479,9 +480,14 @@ std::vector<DesktopSession::Window> DesktopSession::trayIconsOf(qint64 pid) cons
 
 std::vector<DesktopSession::Window> DesktopSession::popupsOf(qint64 pid) const
 {
+    // Tray icons are override-redirect too, once embedded.
+    std::vector<quint32> icons;
+    for (const Window& w : trayIconsOf(pid))
+        icons.push_back(w.id);
     std::vector<Window> result;
     for (const Window& w : windowsOf(pid))
-        if (w.viewable && w.overrideRedirect && w.geometry.width() > 1 && w.geometry.height() > 1)
+        if (w.viewable && w.overrideRedirect && w.geometry.width() > 1 && w.geometry.height() > 1
+            && std::find(icons.begin(), icons.end(), w.id) == icons.end())
             result.push_back(w);
     return result;
 }
@@ -547,9 +553,23 @@ std::vector<DesktopSession::TextLine> DesktopSession::readText(const QImage& ima
     std::vector<TextLine> lines;
     if (image.isNull())
         return lines;
-    // Small UI text reads far better enlarged and in grey levels.
-    const QImage big = image.convertToFormat(QImage::Format_Grayscale8)
-                           .scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Small UI text reads far better enlarged and as black on white. Any ink
+    // that stands out from the background counts, so that greyed-out
+    // (disabled) captions are read as well as enabled ones.
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int histogram[256] = {};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const int background = static_cast<int>(std::max_element(histogram, histogram + 256) - histogram);
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            row[x] = std::abs(row[x] - background) > 24 ? 0 : 255;
+    }
+    const QImage big = grey.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString input = m_root.filePath(QStringLiteral("ocr-%1.png").arg(m_shots++));
     if (!big.save(input))
         return lines;

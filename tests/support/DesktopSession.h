@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class QProcess;
@@ -45,7 +46,7 @@ public:
         QString wmClass; // the class part of WM_CLASS
         QStringList netWmState; // atom names
         QStringList windowType; // atom names
-        bool xembed = false;    // has _XEMBED_INFO (a tray icon)
+        bool xembed = false;    // has _XEMBED_INFO (tray icons; Qt sets it on all its windows)
     };
 
     // One line of text read from a screenshot.
@@ -108,7 +109,8 @@ public:
     std::vector<Window> windowsOf(qint64 pid) const;
     // Tray icons of `pid` that the tray host has embedded and shows.
     std::vector<Window> trayIconsOf(qint64 pid) const;
-    // Viewable override-redirect windows of `pid` (popup menus, tool tips).
+    // Viewable override-redirect windows of `pid` (popup menus, tool tips),
+    // its tray icons left out.
     std::vector<Window> popupsOf(qint64 pid) const;
 
     // A real screenshot of the root window (or part of it).
@@ -147,3 +149,10 @@ private:
     QProcess* m_trayer = nullptr;
     int m_shots = 0;
 };
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
