@@ -66,6 +66,27 @@ struct TRegistry::Private
     QString keyPath;        // with its root, as the file names it
     QString desktopValue;   // KeyKind::Desktop: the value the desktop supplies
     RegDocument doc;        // the file as last read or written
+    bool docRead = false;   // desktop keys read the file only when asked for it
+    bool docReadable = false;
+
+    // Reads the file unless this key already holds it. Returns false when the
+    // file cannot be read.
+    bool readDoc()
+    {
+        if (docRead)
+            return docReadable;
+        docRead = true;
+        const std::optional<QByteArray> content = backends.storage ? backends.storage->read() : std::nullopt;
+        docReadable = content.has_value();
+        doc = docReadable ? RegDocument::parse(*content) : RegDocument();
+        return docReadable;
+    }
+
+    const RegValue* findValue(const QString& name)
+    {
+        readDoc();
+        return doc.findValue(keyPath, name);
+    }
 
     // Runs `change` on the latest file content and stores the result; `change`
     // returns false when it changed nothing. The stored document is kept for
@@ -85,8 +106,10 @@ struct TRegistry::Private
                 return std::nullopt;
             return IRegistryStorage::Replacement{latest->serialise(), keepCopy};
         });
-        if (ok && latest)
+        if (ok && latest) {
             doc = std::move(*latest);
+            docRead = docReadable = true;
+        }
         return ok;
     }
 
@@ -141,7 +164,6 @@ bool TRegistry::OpenKey(const QString& path, bool canCreate)
     if (!RegDocument::isValidKeyPath(full))
         return false;
     d->keyPath = full;
-    d->doc = RegDocument();
 
     if (d->root == RootKey::LocalMachine && d->backends.autostart && sameName(relative, SettingsKeys::RunKey)) {
         d->kind = KeyKind::Autostart;
@@ -160,16 +182,13 @@ bool TRegistry::OpenKey(const QString& path, bool canCreate)
         }
     }
 
-    const std::optional<QByteArray> content = d->backends.storage ? d->backends.storage->read() : std::nullopt;
-    if (content)
-        d->doc = RegDocument::parse(*content);
     if (d->kind == KeyKind::Desktop) {
         // The desktop's keys always exist; the file only holds what the
-        // desktop does not tell.
+        // desktop does not tell, and is read only when that is asked for.
         d->open = true;
         return true;
     }
-    if (!content)
+    if (!d->readDoc())
         return false;
     if (d->doc.hasKey(full)) {
         d->open = true;
@@ -191,6 +210,7 @@ void TRegistry::CloseKey()
 {
     d->open = false;
     d->doc = RegDocument();
+    d->docRead = d->docReadable = false;
     d->keyPath.clear();
     d->desktopValue.clear();
 }
@@ -203,7 +223,7 @@ bool TRegistry::ValueExists(const QString& name) const
         return d->isRunValue(name) && d->backends.autostart->exists();
     if (d->desktopSupplied(name))
         return true;
-    return d->doc.findValue(d->keyPath, name) != nullptr;
+    return d->findValue(name) != nullptr;
 }
 
 QString TRegistry::ReadString(const QString& name) const
@@ -214,7 +234,7 @@ QString TRegistry::ReadString(const QString& name) const
         return d->isRunValue(name) ? d->backends.autostart->program().value_or(QString()) : QString();
     if (const auto supplied = d->desktopSupplied(name))
         return *supplied;
-    const RegValue* value = d->doc.findValue(d->keyPath, name);
+    const RegValue* value = d->findValue(name);
     if (!value)
         return QString();
     if (value->kind != RegValue::Kind::String)
@@ -227,7 +247,7 @@ int TRegistry::ReadInteger(const QString& name) const
 {
     const RegValue* value = nullptr;
     if (d->open && d->kind != KeyKind::Autostart && !d->desktopSupplied(name))
-        value = d->doc.findValue(d->keyPath, name);
+        value = d->findValue(name);
     if (!value || value->kind != RegValue::Kind::Dword)
         throw ERegistryException::invalidType(name);
     return static_cast<qint32>(value->dword);

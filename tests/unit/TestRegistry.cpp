@@ -302,6 +302,22 @@ TEST_F(RegistryTest, TheDesktopKeysShowTheRunningDesktop)
     EXPECT_EQ(key.ReadString(Background), QStringLiteral("0 0 0")) << "read afresh each time";
 }
 
+TEST_F(RegistryTest, PollingTheDesktopKeysLeavesTheFileAlone)
+{
+    // Read once a second: when the desktop answers, no file is read.
+    desktop.picture = QStringLiteral("0x400001");
+    desktop.colour = QStringLiteral("1 2 3");
+    TRegistry key(backends());
+    key.SetRootKey(RootKey::CurrentUser);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(key.OpenKey(DesktopKey, false));
+        EXPECT_EQ(ReadStringOr(key, Wallpaper, QString()), QStringLiteral("0x400001"));
+        ASSERT_TRUE(key.OpenKey(ColorsKey, false));
+        EXPECT_EQ(ReadStringOr(key, Background, QString()), QStringLiteral("1 2 3"));
+    }
+    EXPECT_EQ(storage.reads, 0);
+}
+
 TEST_F(RegistryTest, TheDesktopKeysOpenWithoutAnySettingsFile)
 {
     storage.failRead = true;
