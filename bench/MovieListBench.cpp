@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Adding a large folder tree to the movie list, against `find | sort` on the
-// same tree in the same run. Usage: bench_movielist [movies] [rounds]
+// same tree in the same run.
+// Usage: bench_movielist [movies] [rounds] [existing folder to scan instead]
 #include "platform/fake/FakeFolderBrowser.h"
 #include "platform/fake/FakeShell.h"
 #include "shared/MovieList.h"
@@ -66,7 +67,8 @@ int main(int argc, char* argv[])
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     QTemporaryDir dir;
-    if (!dir.isValid() || !makeTree(dir.path(), movies)) {
+    const QString root = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path();
+    if (argc <= 3 && (!dir.isValid() || !makeTree(root, movies))) {
         std::fprintf(stderr, "cannot make the test tree\n");
         return 1;
     }
@@ -79,7 +81,7 @@ int main(int argc, char* argv[])
         MovieList list(browser, shell);
         QElapsedTimer timer;
         timer.start();
-        list.AddFolderPath(dir.path());
+        list.AddFolderPath(root);
         const qint64 ns = timer.nsecsElapsed();
         ours = ours < 0 ? ns : std::min(ours, ns);
         listed = list.count();
@@ -94,7 +96,7 @@ int main(int argc, char* argv[])
         // The folder is passed as an argument, never spliced into the script.
         process.start(QStringLiteral("sh"),
                       {QStringLiteral("-c"), QStringLiteral("find \"$1\" -name '*.swf' | sort"),
-                       QStringLiteral("sh"), dir.path()});
+                       QStringLiteral("sh"), root});
         if (!process.waitForFinished(600000) || process.exitCode() != 0) {
             std::fprintf(stderr, "find | sort failed\n");
             return 1;
@@ -108,5 +110,5 @@ int main(int argc, char* argv[])
     std::printf("find DIR -name '*.swf' | sort: %.1f ms\n", baseline / 1e6);
     std::printf("ratio:                  %.2f (goal: at most 3)\n",
                 static_cast<double>(ours) / static_cast<double>(baseline));
-    return listed == movies ? 0 : 1;
+    return argc > 3 || listed == movies ? 0 : 1;
 }

@@ -21,27 +21,35 @@ QString joinPath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-struct FolderListing
+struct Subfolder
 {
     QString path;
-    QStringList subfolders;
-    QStringList movies;
-    qsizetype nextSubfolder = 0;
+    // Its real path when known without asking the file system: a folder that
+    // is not a symlink, inside a folder whose real path is known.
+    QString realPath;
 };
 
-FolderListing listFolder(const QString& path)
+struct FolderListing
+{
+    std::vector<Subfolder> subfolders;
+    QStringList movies;
+    std::size_t nextSubfolder = 0;
+};
+
+FolderListing listFolder(const QString& path, const QString& realPath)
 {
     FolderListing listing;
-    listing.path = path;
     QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
         const QString name = info.fileName();
-        if (info.isDir())
-            listing.subfolders.append(joinPath(path, name));
-        else if (info.isFile() && MovieList::isMovieFile(name))
+        if (info.isDir()) {
+            listing.subfolders.push_back(
+                {joinPath(path, name), info.isSymLink() ? QString() : joinPath(realPath, name)});
+        } else if (info.isFile() && MovieList::isMovieFile(name)) {
             listing.movies.append(joinPath(path, name));
+        }
     }
     return listing;
 }
@@ -56,19 +64,21 @@ QStringList scanTreeOrder(const QString& root)
     QSet<QString> visited;
     std::vector<FolderListing> stack;
 
-    auto enter = [&](const QString& path) {
-        const QString real = QFileInfo(path).canonicalFilePath();
+    auto enter = [&](const Subfolder& folder) {
+        // Resolving every folder would cost a system call per path component.
+        const QString real = folder.realPath.isEmpty() ? QFileInfo(folder.path).canonicalFilePath()
+                                                       : folder.realPath;
         if (real.isEmpty() || visited.contains(real))
             return;
         visited.insert(real);
-        stack.push_back(listFolder(path));
+        stack.push_back(listFolder(folder.path, real));
     };
 
-    enter(root);
+    enter({root, QString()});
     while (!stack.empty()) {
         FolderListing& top = stack.back();
         if (top.nextSubfolder < top.subfolders.size()) {
-            const QString next = top.subfolders.at(top.nextSubfolder++);
+            const Subfolder next = top.subfolders.at(top.nextSubfolder++);
             enter(next); // may reallocate the stack: `top` is not used after
             continue;
         }
