@@ -8,8 +8,7 @@ if(TARGET Qt6::WebEngineWidgets)
             ${SWF_TEST_DIR}/RufflePlaybackTest.cpp
     LIBS lumet_swf lumet_swfmake Qt6::WebEngineWidgets
     LABELS unit
-    TIMEOUT 600
-    ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+    TIMEOUT 600)
   add_dependencies(swf_ruffle_test app_folder app_movies)
 endif()
 

@@ -10,8 +10,20 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
+
+// Chromium refuses to start its sandbox as root, and these machines have no
+// GPU. Set before the first view exists, which is when the engine reads them;
+// a value given from outside wins.
+void prepareEngineEnvironment()
+{
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
 
 QString jsString(const QString& s)
 {
@@ -29,9 +41,11 @@ QString jsString(const QString& s)
 
 RufflePage::RufflePage(const QString& webDir, int width, int height, const QColor& pageColour,
                        bool transparent)
-    : m_view(std::make_unique<QWebEngineView>()), m_webDir(webDir), m_pageColour(pageColour),
-      m_width(width), m_height(height), m_transparent(transparent)
+    : m_webDir(webDir), m_pageColour(pageColour), m_width(width), m_height(height),
+      m_transparent(transparent)
 {
+    prepareEngineEnvironment();
+    m_view = std::make_unique<QWebEngineView>();
     m_view->resize(width, height);
     m_view->show();
 }
