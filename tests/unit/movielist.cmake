@@ -6,6 +6,7 @@ lumet_add_test(movielist_tests
     ${CMAKE_CURRENT_LIST_DIR}/movielist/MovieListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/movielist/FolderScanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/movielist/MovieListBulkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/movielist/QtFolderBrowserTest.cpp
   LIBS lumet_shared lumet_platform_fakes
   LABELS unit)
 
