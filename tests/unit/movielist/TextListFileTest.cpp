@@ -124,6 +124,26 @@ TEST(TextListFile, EmptyListGivesZeroLengthFileReplacingOldOne)
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
+// A list the user keeps elsewhere through a link, or with narrower rights,
+// stays that way after a save.
+TEST(TextListFile, SaveKeepsLinkAndPermissionsOfTheFileItReplaces)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real.lit"));
+    const QString link = dir.filePath(QStringLiteral("ScreenSaver.lit"));
+    writeBytes(target, "old\r\n");
+    const auto rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, rights));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    SaveTextList(link, {QStringLiteral("new")});
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(target), QByteArray("new\r\n"));
+    EXPECT_EQ(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              rights);
+}
+
 TEST(TextListFile, WritesNoByteOrderMark)
 {
     QTemporaryDir dir;
