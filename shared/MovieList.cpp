@@ -166,21 +166,21 @@ void MovieList::addScannedPaths(const QStringList& paths)
         block->second.push_back(index);
     }
 
-    QStringList paths2;
-    QStringList names2;
-    paths2.reserve(allPaths.size());
-    names2.reserve(allPaths.size());
+    QStringList orderedPaths;
+    QStringList orderedNames;
+    orderedPaths.reserve(allPaths.size());
+    orderedNames.reserve(allPaths.size());
     int selected = -1;
     for (const auto& [head, members] : blocks) {
         for (const qsizetype index : members) {
             if (index == m_selected)
-                selected = static_cast<int>(paths2.size());
-            paths2.append(allPaths.at(index));
-            names2.append(allNames.at(index));
+                selected = static_cast<int>(orderedPaths.size());
+            orderedPaths.append(allPaths.at(index));
+            orderedNames.append(allNames.at(index));
         }
     }
-    m_paths = std::move(paths2);
-    m_names = std::move(names2);
+    m_paths = std::move(orderedPaths);
+    m_names = std::move(orderedNames);
     m_selected = selected;
 }
 
