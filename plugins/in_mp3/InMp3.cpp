@@ -6,6 +6,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,25 @@ void pause10ms()
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// Hands `bytes` to the output in whole sample frames as room appears; the
+// output's buffer may be smaller than one decoded chunk.
+void writeAll(Out_Module* out, const char* data, int bytes, int frameBytes)
+{
+    while (bytes > 0 && !g_playback.stop.load()) {
+        const int room = std::min(out->CanWrite(), bytes) / frameBytes * frameBytes;
+        if (room <= 0) {
+            pause10ms();
+            continue;
+        }
+        if (out->Write(data, room) != 0) {
+            pause10ms();
+            continue;
+        }
+        data += room;
+        bytes -= room;
+    }
+}
+
 void decodeLoop(mpg123_handle* handle, Out_Module* out, long rate, int channels)
 {
     In_Module& mod = g_module;
@@ -51,13 +71,8 @@ void decodeLoop(mpg123_handle* handle, Out_Module* out, long rate, int channels)
             if (mod.dsp_isactive && mod.dsp_dosamples && mod.dsp_isactive())
                 samples = mod.dsp_dosamples(reinterpret_cast<short*>(buffer.data()), samples, 16,
                                             channels, static_cast<int>(rate));
-            const int bytes = samples * channels * 2;
-            while (!g_playback.stop.load() && out->CanWrite() < bytes)
-                pause10ms();
-            if (g_playback.stop.load())
-                break;
-            if (bytes > 0)
-                out->Write(reinterpret_cast<const char*>(buffer.data()), bytes);
+            writeAll(out, reinterpret_cast<const char*>(buffer.data()), samples * channels * 2,
+                     channels * 2);
         }
         if (err != MPG123_OK && err != MPG123_NEW_FORMAT)
             break; // MPG123_DONE at the end, or a damaged stream: play what was decoded

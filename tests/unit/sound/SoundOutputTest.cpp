@@ -371,7 +371,10 @@ TEST_P(Mp3OutputTest, Mp3PlaysThroughThePluginsAtItsPitchAndLength)
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3OutputTest,
                          ::testing::Values(Mp3Case{"mono44100", 44100, 440, 0, 1.0},
                                            Mp3Case{"stereo48000", 48000, 440, 660, 0.8},
-                                           Mp3Case{"mono22050", 22050, 1000, 0, 0.6}),
+                                           Mp3Case{"mono22050", 22050, 1000, 0, 0.6},
+                                           // Less than one decoded chunk fits the
+                                           // output's buffer at this rate.
+                                           Mp3Case{"mono8000", 8000, 300, 0, 0.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundOutputTest, ClosingWhileAnMp3PlaysStopsItCleanly)
