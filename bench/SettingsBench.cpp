@@ -34,8 +34,8 @@ double microsPerRound(int rounds, const std::function<void()>& body)
 
 void report(const char* what, double micros, double baseline)
 {
-    std::printf("%-44s %10.1f us  %8.2fx baseline  %7.4f%% of a 1 s tick\n", what, micros, micros / baseline,
-                micros / 10000.0);
+    std::printf("%-44s %10.1f us  %8.2fx baseline  %7.4f%% of a 1 s tick\n", what, micros,
+                micros / baseline, micros / 10000.0);
 }
 
 void poll(TRegistry& key)
@@ -70,14 +70,18 @@ int main(int argc, char* argv[])
             return 1;
         key.WriteString(ApplicationDir, QStringLiteral("/opt/lumet/"));
         key.WriteString(ScreenSaverFile, QStringLiteral("/opt/lumet/ScreenSaver/one.swf"));
-        for (const QString& name : {ScreenPlayMode, ScreenRestore, ScreenPlayCount, ScreenPlayTime, LumetPlayMode,
-                                    ClockSound, ClockDingIndex, ClockRingIndex, Left, Top})
+        for (const QString& name :
+             {ScreenPlayMode, ScreenRestore, ScreenPlayCount, ScreenPlayTime, LumetPlayMode,
+              ClockSound, ClockDingIndex, ClockRingIndex, Left, Top})
             key.WriteInteger(name, 1);
         for (const QString& name : {ShowLumet, AlarmClock, StartTask})
             key.WriteBool(name, true);
         key.WriteString(LumetFile, QStringLiteral("/opt/lumet/Lumets/default.swf"));
         key.WriteString(ClockMusicFile, QStringLiteral("/home/user/Music/chime.mp3"));
-        key.WriteString(ScreenPassword, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaGhhc2g"));
+        key.WriteString(
+            ScreenPassword,
+            QStringLiteral(
+                "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaGhhc2g"));
         key.SetRootKey(RootKey::CurrentUser);
         key.OpenKey(DesktopKey, true);
         key.WriteString(Wallpaper, QStringLiteral("/home/user/Pictures/wall.png"));
@@ -88,47 +92,58 @@ int main(int argc, char* argv[])
         if (file.open(QIODevice::ReadOnly))
             file.readAll();
     });
-    std::printf("settings file: %lld bytes, %d rounds\n", static_cast<long long>(QFile(path).size()), rounds);
+    std::printf("settings file: %lld bytes, %d rounds\n",
+                static_cast<long long>(QFile(path).size()), rounds);
     report("baseline: read the file's bytes", baseline, baseline);
 
     TRegistry answering(RegistryBackends{&storage, nullptr, &answeringDesktop});
-    report("poll desktop keys, desktop answers", microsPerRound(rounds, [&] { poll(answering); }), baseline);
+    report("poll desktop keys, desktop answers", microsPerRound(rounds, [&] { poll(answering); }),
+           baseline);
 
     TRegistry silent(RegistryBackends{&storage, nullptr, &silentDesktop});
-    report("poll desktop keys, stored values", microsPerRound(rounds, [&] { poll(silent); }), baseline);
+    report("poll desktop keys, stored values", microsPerRound(rounds, [&] { poll(silent); }),
+           baseline);
 
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         X11DesktopAppearance x11;
         TRegistry real(RegistryBackends{&storage, nullptr, &x11});
-        report("poll desktop keys, this X session", microsPerRound(rounds, [&] { poll(real); }), baseline);
+        report("poll desktop keys, this X session", microsPerRound(rounds, [&] { poll(real); }),
+               baseline);
     } else {
         std::printf("(no DISPLAY: the X session poll is not measured)\n");
     }
 
     TRegistry reader(RegistryBackends{&storage, nullptr, nullptr});
-    report("open the Lumet key and read 18 values", microsPerRound(rounds, [&] {
-               reader.SetRootKey(RootKey::LocalMachine);
-               if (reader.OpenKey(LumetKey, true)) {
-                   for (const QString& name : {ApplicationDir, ScreenSaverFile, LumetFile, ClockMusicFile})
-                       ReadStringOr(reader, name, QString());
-                   for (const QString& name : {ScreenPlayMode, ScreenRestore, ScreenPlayCount, ScreenPlayTime,
-                                               LumetPlayMode, ClockSound, ClockDingIndex, ClockRingIndex, Left, Top})
-                       ReadIntegerOr(reader, name, 0);
-                   for (const QString& name : {ShowLumet, AlarmClock, StartTask})
-                       ReadBoolOr(reader, name, false);
-               }
-               reader.CloseKey();
-           }),
+    report("open the Lumet key and read 18 values",
+           microsPerRound(rounds,
+                          [&] {
+                              reader.SetRootKey(RootKey::LocalMachine);
+                              if (reader.OpenKey(LumetKey, true)) {
+                                  for (const QString& name :
+                                       {ApplicationDir, ScreenSaverFile, LumetFile, ClockMusicFile})
+                                      ReadStringOr(reader, name, QString());
+                                  for (const QString& name :
+                                       {ScreenPlayMode, ScreenRestore, ScreenPlayCount,
+                                        ScreenPlayTime, LumetPlayMode, ClockSound, ClockDingIndex,
+                                        ClockRingIndex, Left, Top})
+                                      ReadIntegerOr(reader, name, 0);
+                                  for (const QString& name : {ShowLumet, AlarmClock, StartTask})
+                                      ReadBoolOr(reader, name, false);
+                              }
+                              reader.CloseKey();
+                          }),
            baseline);
 
     int n = 0;
     const int writeRounds = qMax(1, rounds / 20);
-    report("write one value (lock, rewrite, fsync)", microsPerRound(writeRounds, [&] {
-               reader.SetRootKey(RootKey::LocalMachine);
-               if (reader.OpenKey(LumetKey, true))
-                   reader.WriteInteger(Left, ++n);
-               reader.CloseKey();
-           }),
+    report("write one value (lock, rewrite, fsync)",
+           microsPerRound(writeRounds,
+                          [&] {
+                              reader.SetRootKey(RootKey::LocalMachine);
+                              if (reader.OpenKey(LumetKey, true))
+                                  reader.WriteInteger(Left, ++n);
+                              reader.CloseKey();
+                          }),
            baseline);
     return 0;
 }

@@ -44,15 +44,15 @@ QString HashPassword(const QString& password)
     const SecretBytes secret(password);
     char digest[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(digest, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Exception(QStringLiteral("Out of memory"));
     return QString::fromLatin1(digest);
 }
 
 bool IsPasswordDigest(const QString& stored)
 {
-    return stored.startsWith(QLatin1String("$argon2id$")) || stored.startsWith(QLatin1String("$argon2i$"));
+    return stored.startsWith(QLatin1String("$argon2id$")) ||
+           stored.startsWith(QLatin1String("$argon2i$"));
 }
 
 bool PasswordMatches(const QString& typed, const QString& stored)

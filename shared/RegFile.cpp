@@ -18,8 +18,8 @@ bool sameName(const QString& a, const QString& b)
 
 bool hasLineBreakOrNul(const QString& text)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
-           || text.contains(QChar(0));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(0));
 }
 
 bool continuesValue(const QString& line)
@@ -101,15 +101,16 @@ QString quote(const QString& text)
 
 void skipSpaces(const QString& line, qsizetype& pos)
 {
-    while (pos < line.size() && (line.at(pos) == QLatin1Char(' ') || line.at(pos) == QLatin1Char('\t')))
+    while (pos < line.size() &&
+           (line.at(pos) == QLatin1Char(' ') || line.at(pos) == QLatin1Char('\t')))
         ++pos;
 }
 
 bool isHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
 // "61,62,00" (spaces allowed around commas; may be empty).
@@ -229,10 +230,10 @@ std::optional<RegValue> parseData(const QString& name, const QString& data, bool
             value.text.chop(1);
     } else if (type == 4 && bytes->size() == 4) {
         value.kind = RegValue::Kind::Dword;
-        value.dword = static_cast<quint32>(static_cast<unsigned char>(bytes->at(0)))
-                      | static_cast<quint32>(static_cast<unsigned char>(bytes->at(1))) << 8
-                      | static_cast<quint32>(static_cast<unsigned char>(bytes->at(2))) << 16
-                      | static_cast<quint32>(static_cast<unsigned char>(bytes->at(3))) << 24;
+        value.dword = static_cast<quint32>(static_cast<unsigned char>(bytes->at(0))) |
+                      static_cast<quint32>(static_cast<unsigned char>(bytes->at(1))) << 8 |
+                      static_cast<quint32>(static_cast<unsigned char>(bytes->at(2))) << 16 |
+                      static_cast<quint32>(static_cast<unsigned char>(bytes->at(3))) << 24;
     } else {
         value.kind = RegValue::Kind::Other;
     }
@@ -248,7 +249,8 @@ QString formatValue(const RegValue& value, bool unicode)
         // A line break or NUL cannot stand inside "...": regedit's hex(1) form
         // (the string's bytes with their terminator) carries it intact.
         if (hasLineBreakOrNul(value.text))
-            line.append(QStringLiteral("hex(1):") + hexBytes(encodeStringBytes(value.text, unicode)));
+            line.append(QStringLiteral("hex(1):") +
+                        hexBytes(encodeStringBytes(value.text, unicode)));
         else
             line.append(quote(value.text));
         break;
@@ -342,8 +344,10 @@ void RegDocument::parseLines(const QStringList& lines)
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            const QString path = line.endsWith(QLatin1Char(']')) ? line.mid(1, line.size() - 2) : QString();
-            if (isValidKeyPath(path) && path.startsWith(QLatin1String("HKEY_"), Qt::CaseInsensitive)) {
+            const QString path =
+                line.endsWith(QLatin1Char(']')) ? line.mid(1, line.size() - 2) : QString();
+            if (isValidKeyPath(path) &&
+                path.startsWith(QLatin1String("HKEY_"), Qt::CaseInsensitive)) {
                 current = findSection(path);
                 if (!current) {
                     m_sections.append(Section{path, QString(), {}});
@@ -394,7 +398,8 @@ void RegDocument::parseLines(const QStringList& lines)
         // Hex data may continue over lines that end with a backslash, but
         // never into a blank line or a section.
         if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-            while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() && continuesValue(lines.at(i + 1))) {
+            while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() &&
+                   continuesValue(lines.at(i + 1))) {
                 data.chop(1);
                 ++i;
                 source.append(lines.at(i));

@@ -18,8 +18,8 @@ struct RegValue
 
     QString name; // "" is the key's default value, written as @
     Kind kind = Kind::String;
-    QString text;        // Kind::String: the text, cut at its first NUL
-    quint32 dword = 0;   // Kind::Dword
+    QString text;      // Kind::String: the text, cut at its first NUL
+    quint32 dword = 0; // Kind::Dword
     // The lines the value came from, exactly as read (a hex value may span
     // several). An untouched value is written back from them, so that forms
     // and types this program does not know survive a rewrite unchanged.

@@ -63,10 +63,10 @@ struct TRegistry::Private
     RootKey root = RootKey::CurrentUser;
     bool open = false;
     KeyKind kind = KeyKind::File;
-    QString keyPath;        // with its root, as the file names it
-    QString desktopValue;   // KeyKind::Desktop: the value the desktop supplies
-    RegDocument doc;        // the file as last read or written
-    bool docRead = false;   // desktop keys read the file only when asked for it
+    QString keyPath;      // with its root, as the file names it
+    QString desktopValue; // KeyKind::Desktop: the value the desktop supplies
+    RegDocument doc;      // the file as last read or written
+    bool docRead = false; // desktop keys read the file only when asked for it
     bool docReadable = false;
 
     // Reads the file unless this key already holds it. Returns false when the
@@ -76,7 +76,8 @@ struct TRegistry::Private
         if (docRead)
             return docReadable;
         docRead = true;
-        const std::optional<QByteArray> content = backends.storage ? backends.storage->read() : std::nullopt;
+        const std::optional<QByteArray> content =
+            backends.storage ? backends.storage->read() : std::nullopt;
         docReadable = content.has_value();
         doc = docReadable ? RegDocument::parse(*content) : RegDocument();
         return docReadable;
@@ -99,13 +100,14 @@ struct TRegistry::Private
         IRegistryStorage& storage = *backends.storage;
         // Reads that follow must not see a change that never reached the file.
         std::optional<RegDocument> latest;
-        const bool ok = storage.modify([&](const QByteArray& current) -> std::optional<IRegistryStorage::Replacement> {
-            latest = RegDocument::parse(current);
-            const bool keepCopy = needsKeptCopy(*latest, storage);
-            if (!change(*latest))
-                return std::nullopt;
-            return IRegistryStorage::Replacement{latest->serialise(), keepCopy};
-        });
+        const bool ok = storage.modify(
+            [&](const QByteArray& current) -> std::optional<IRegistryStorage::Replacement> {
+                latest = RegDocument::parse(current);
+                const bool keepCopy = needsKeptCopy(*latest, storage);
+                if (!change(*latest))
+                    return std::nullopt;
+                return IRegistryStorage::Replacement{latest->serialise(), keepCopy};
+            });
         if (ok && latest) {
             doc = std::move(*latest);
             docRead = docReadable = true;
@@ -117,8 +119,9 @@ struct TRegistry::Private
     {
         if (kind != KeyKind::Desktop || !backends.desktop || !sameName(name, desktopValue))
             return std::nullopt;
-        return sameName(desktopValue, SettingsKeys::Wallpaper) ? backends.desktop->wallpaper()
-                                                               : backends.desktop->backgroundColour();
+        return sameName(desktopValue, SettingsKeys::Wallpaper)
+                   ? backends.desktop->wallpaper()
+                   : backends.desktop->backgroundColour();
     }
 
     bool isRunValue(const QString& name) const { return sameName(name, SettingsKeys::RunValue); }
@@ -129,8 +132,8 @@ struct TRegistry::Private
             throw ERegistryException::writeFailed(name);
         if (kind == KeyKind::Autostart) {
             // Only the program path has a place to go.
-            if (!isRunValue(name) || value.kind != RegValue::Kind::String
-                || !backends.autostart->install(value.text))
+            if (!isRunValue(name) || value.kind != RegValue::Kind::String ||
+                !backends.autostart->install(value.text))
                 throw ERegistryException::writeFailed(name);
             return;
         }
@@ -160,12 +163,14 @@ bool TRegistry::OpenKey(const QString& path, bool canCreate)
 {
     CloseKey();
     const QString relative = trimSlashes(path);
-    const QString full = relative.isEmpty() ? rootName(d->root) : rootName(d->root) + QLatin1Char('\\') + relative;
+    const QString full =
+        relative.isEmpty() ? rootName(d->root) : rootName(d->root) + QLatin1Char('\\') + relative;
     if (!RegDocument::isValidKeyPath(full))
         return false;
     d->keyPath = full;
 
-    if (d->root == RootKey::LocalMachine && d->backends.autostart && sameName(relative, SettingsKeys::RunKey)) {
+    if (d->root == RootKey::LocalMachine && d->backends.autostart &&
+        sameName(relative, SettingsKeys::RunKey)) {
         d->kind = KeyKind::Autostart;
         d->open = true;
         return true;
@@ -231,7 +236,8 @@ QString TRegistry::ReadString(const QString& name) const
     if (!d->open)
         return QString();
     if (d->kind == KeyKind::Autostart)
-        return d->isRunValue(name) ? d->backends.autostart->program().value_or(QString()) : QString();
+        return d->isRunValue(name) ? d->backends.autostart->program().value_or(QString())
+                                   : QString();
     if (const auto supplied = d->desktopSupplied(name))
         return *supplied;
     const RegValue* value = d->findValue(name);

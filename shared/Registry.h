@@ -13,9 +13,9 @@ class IDesktopAppearance;
 // the X11/Linux ones (see platform/); tests pass fakes. Not owned.
 struct RegistryBackends
 {
-    IRegistryStorage* storage = nullptr;     // the per-user registry.reg file
-    IAutostart* autostart = nullptr;         // the Run key's "Lumet" value
-    IDesktopAppearance* desktop = nullptr;   // the read-only desktop keys
+    IRegistryStorage* storage = nullptr;   // the per-user registry.reg file
+    IAutostart* autostart = nullptr;       // the Run key's "Lumet" value
+    IDesktopAppearance* desktop = nullptr; // the read-only desktop keys
 };
 
 enum class RootKey

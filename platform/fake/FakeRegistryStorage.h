@@ -33,7 +33,10 @@ public:
         return true;
     }
 
-    QByteArray newestKeptCopy() override { return keptCopies.isEmpty() ? QByteArray() : keptCopies.last(); }
+    QByteArray newestKeptCopy() override
+    {
+        return keptCopies.isEmpty() ? QByteArray() : keptCopies.last();
+    }
 
     QByteArray content;
     QByteArrayList keptCopies;

@@ -105,7 +105,8 @@ bool writeNewFile(const QString& path, const QByteArray& bytes)
 
 bool keepCopy(const QString& path, const QByteArray& bytes)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     const QString base = path + kCopyInfix + stamp;
     for (int n = 0; n < 100; ++n) {
         const QString candidate = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
@@ -193,7 +194,8 @@ QByteArray FileRegistryStorage::newestKeptCopy()
     const QString prefix = info.fileName() + kCopyInfix;
     QDir dir(info.absolutePath());
     // The time stamps sort in the order they were made.
-    const QStringList copies = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList copies =
+        dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
     if (copies.isEmpty())
         return QByteArray();
     QFile file(dir.filePath(copies.last()));

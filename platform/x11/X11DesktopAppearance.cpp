@@ -14,7 +14,7 @@ namespace {
 
 struct BackgroundSchema
 {
-    const char* desktop;   // as named in XDG_CURRENT_DESKTOP
+    const char* desktop; // as named in XDG_CURRENT_DESKTOP
     const char* schema;
     const char* pictureKey;
     const char* colourKey;
@@ -66,21 +66,24 @@ struct X11DesktopAppearance::Private
         if (settingsLooked)
             return settings;
         settingsLooked = true;
-        const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QStringList desktops =
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         if (!source)
             return nullptr;
         for (const QString& desktop : desktops) {
             for (const BackgroundSchema& candidate : kSchemas) {
-                if (QString::compare(desktop, QLatin1String(candidate.desktop), Qt::CaseInsensitive) != 0)
+                if (QString::compare(desktop, QLatin1String(candidate.desktop),
+                                     Qt::CaseInsensitive) != 0)
                     continue;
                 // g_settings_new() aborts the process on a schema that is not
                 // installed, so look it up first.
-                GSettingsSchema* schemaInfo = g_settings_schema_source_lookup(source, candidate.schema, TRUE);
+                GSettingsSchema* schemaInfo =
+                    g_settings_schema_source_lookup(source, candidate.schema, TRUE);
                 if (!schemaInfo)
                     continue;
-                const bool usable = g_settings_schema_has_key(schemaInfo, candidate.pictureKey)
-                                    && g_settings_schema_has_key(schemaInfo, candidate.colourKey);
+                const bool usable = g_settings_schema_has_key(schemaInfo, candidate.pictureKey) &&
+                                    g_settings_schema_has_key(schemaInfo, candidate.colourKey);
                 if (usable)
                     settings = g_settings_new_full(schemaInfo, nullptr, nullptr);
                 g_settings_schema_unref(schemaInfo);
@@ -134,11 +137,13 @@ struct X11DesktopAppearance::Private
         if (!connectX())
             return std::nullopt;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, rootPixmapAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+            connection,
+            xcb_get_property(connection, 0, root, rootPixmapAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
         if (!reply)
             return std::nullopt;
         std::optional<QString> out;
-        if (reply->type == XCB_ATOM_PIXMAP && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+        if (reply->type == XCB_ATOM_PIXMAP && reply->format == 32 &&
+            xcb_get_property_value_length(reply) == 4) {
             quint32 id = 0;
             std::memcpy(&id, xcb_get_property_value(reply), sizeof id);
             out = QStringLiteral("0x%1").arg(id, 0, 16);

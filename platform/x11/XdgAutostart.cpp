@@ -12,7 +12,8 @@ namespace {
 // must be backslash-escaped inside a quoted argument.
 bool escapedInQuotes(QChar c)
 {
-    return c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\');
+    return c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+           c == QLatin1Char('\\');
 }
 
 QString unescapeString(const QString& value)
@@ -27,11 +28,21 @@ QString unescapeString(const QString& value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case 's': out.append(QLatin1Char(' ')); break;
-        case 'n': out.append(QLatin1Char('\n')); break;
-        case 't': out.append(QLatin1Char('\t')); break;
-        case 'r': out.append(QLatin1Char('\r')); break;
-        case '\\': out.append(QLatin1Char('\\')); break;
+        case 's':
+            out.append(QLatin1Char(' '));
+            break;
+        case 'n':
+            out.append(QLatin1Char('\n'));
+            break;
+        case 't':
+            out.append(QLatin1Char('\t'));
+            break;
+        case 'r':
+            out.append(QLatin1Char('\r'));
+            break;
+        case '\\':
+            out.append(QLatin1Char('\\'));
+            break;
         default:
             out.append(c);
             out.append(next);
@@ -46,11 +57,20 @@ QString escapeString(const QString& value)
     out.reserve(value.size() + 8);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out.append(QStringLiteral("\\\\")); break;
-        case '\n': out.append(QStringLiteral("\\n")); break;
-        case '\t': out.append(QStringLiteral("\\t")); break;
-        case '\r': out.append(QStringLiteral("\\r")); break;
-        default: out.append(c);
+        case '\\':
+            out.append(QStringLiteral("\\\\"));
+            break;
+        case '\n':
+            out.append(QStringLiteral("\\n"));
+            break;
+        case '\t':
+            out.append(QStringLiteral("\\t"));
+            break;
+        case '\r':
+            out.append(QStringLiteral("\\r"));
+            break;
+        default:
+            out.append(c);
         }
     }
     return out;
@@ -95,7 +115,8 @@ std::optional<QString> XdgAutostart::programOfExec(const QString& exec)
         if (inQuotes) {
             if (c == QLatin1Char('"')) {
                 inQuotes = false;
-            } else if (c == QLatin1Char('\\') && i + 1 < line.size() && escapedInQuotes(line.at(i + 1))) {
+            } else if (c == QLatin1Char('\\') && i + 1 < line.size() &&
+                       escapedInQuotes(line.at(i + 1))) {
                 arg.append(line.at(++i));
             } else {
                 arg.append(c);

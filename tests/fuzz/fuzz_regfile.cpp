@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 // Names the broken property in the crash report.
-#define require(condition) \
-    do { \
-        if (!(condition)) { \
-            std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, __LINE__); \
-            std::abort(); \
-        } \
+#define require(condition)                                                                         \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, __LINE__);         \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 namespace {
@@ -82,12 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     RegDocument edited = second;
     edited.setValue(kKey, RegValue::fromString(name, text));
-    edited.setValue(kKey, RegValue::fromDword(name + QStringLiteral("#"), static_cast<quint32>(size)));
+    edited.setValue(kKey,
+                    RegValue::fromDword(name + QStringLiteral("#"), static_cast<quint32>(size)));
     const RegDocument back = RegDocument::parse(edited.serialise());
     const RegValue* stored = back.findValue(kKey, name);
-    require(stored && stored->kind == RegValue::Kind::String && upToNul(stored->text) == upToNul(text));
+    require(stored && stored->kind == RegValue::Kind::String &&
+            upToNul(stored->text) == upToNul(text));
     const RegValue* number = back.findValue(kKey, name + QStringLiteral("#"));
-    require(number && number->kind == RegValue::Kind::Dword && number->dword == static_cast<quint32>(size));
+    require(number && number->kind == RegValue::Kind::Dword &&
+            number->dword == static_cast<quint32>(size));
     require(sorted(back.unreadableLines()) == sorted(second.unreadableLines()));
     return 0;
 }

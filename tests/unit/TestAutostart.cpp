@@ -24,7 +24,8 @@ QString programAsGLibSeesIt(const QString& entryPath)
 {
     GKeyFile* file = g_key_file_new();
     QString program = QStringLiteral("<unreadable>");
-    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE, nullptr)) {
+    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE,
+                                  nullptr)) {
         gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
         gchar** argv = nullptr;
         if (exec && g_shell_parse_argv(exec, nullptr, &argv, nullptr)) {
@@ -54,17 +55,18 @@ TEST_P(AutostartTest, AwkwardPathsComeBackExactly)
     EXPECT_EQ(programAsGLibSeesIt(entryPath()), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AutostartTest,
-                         ::testing::Values(QStringLiteral("/usr/bin/lumet"), QStringLiteral("/opt/My Apps/lumet"),
-                                           QStringLiteral("/a\"b/it's/lumet"),
-                                           QStringLiteral("/x/$HOME/`id`/${PATH}/lumet"),
-                                           QStringLiteral("/back\\slash/\\\\two/lumet"),
-                                           QStringLiteral("/100%/%f %%u/lumet"),
-                                           QStringLiteral("/tab\there/new\nline/cr\r/lumet"),
-                                           QStringLiteral("/;&|<>*?#()~=[]{}!/lumet"),
-                                           QStringLiteral("/\u00fcn\u00efc\u00f8de/\u65e5\u672c/lumet"),
-                                           QStringLiteral(" /leading and trailing space ")),
-                         [](const auto& info) { return "path" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AutostartTest,
+    ::testing::Values(QStringLiteral("/usr/bin/lumet"), QStringLiteral("/opt/My Apps/lumet"),
+                      QStringLiteral("/a\"b/it's/lumet"),
+                      QStringLiteral("/x/$HOME/`id`/${PATH}/lumet"),
+                      QStringLiteral("/back\\slash/\\\\two/lumet"),
+                      QStringLiteral("/100%/%f %%u/lumet"),
+                      QStringLiteral("/tab\there/new\nline/cr\r/lumet"),
+                      QStringLiteral("/;&|<>*?#()~=[]{}!/lumet"),
+                      QStringLiteral("/\u00fcn\u00efc\u00f8de/\u65e5\u672c/lumet"),
+                      QStringLiteral(" /leading and trailing space ")),
+    [](const auto& info) { return "path" + std::to_string(info.index); });
 
 TEST(Autostart, TheRunValueExistsExactlyWhenTheEntryFileExists)
 {

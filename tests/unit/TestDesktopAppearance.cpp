@@ -17,7 +17,8 @@ namespace {
 class EnvGuard
 {
 public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    EnvGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -50,10 +51,11 @@ public:
             return;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([fd = fds[1], rd = fds[0]] { ::close(rd); });
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp")});
+        m_process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QString::number(fds[1]),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
         ::close(fds[1]);
         QByteArray number;
         char c;
@@ -120,13 +122,15 @@ TEST(DesktopAppearance, WithoutADesktopFamilyTheRootPixmapIsTheWallpaper)
     EXPECT_EQ(appearance.wallpaper(), std::nullopt) << "a bare server has no wallpaper";
     EXPECT_EQ(appearance.backgroundColour(), std::nullopt);
 
-    ASSERT_TRUE(run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#102030")}));
+    ASSERT_TRUE(
+        run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#102030")}));
     const auto first = appearance.wallpaper();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->startsWith(QLatin1String("0x"))) << first->toStdString();
     EXPECT_EQ(appearance.wallpaper(), first) << "no change, same text";
 
-    ASSERT_TRUE(run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#405060")}));
+    ASSERT_TRUE(
+        run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#405060")}));
     const auto second = appearance.wallpaper();
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(*second, *first);
@@ -136,7 +140,8 @@ TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
-        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE) : nullptr;
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE)
+               : nullptr;
     if (!schema)
         GTEST_SKIP() << "the GNOME background schema is not installed";
     g_settings_schema_unref(schema);

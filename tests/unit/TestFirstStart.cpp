@@ -30,7 +30,8 @@ public:
         const RegDocument after = RegDocument::parse(inner.content);
         for (const RegValue& value : after.values(kKey)) {
             const RegValue* old = before.findValue(kKey, value.name);
-            if (!old || old->kind != value.kind || old->text != value.text || old->dword != value.dword)
+            if (!old || old->kind != value.kind || old->text != value.text ||
+                old->dword != value.dword)
                 written.append(value.name);
         }
         return ok;
@@ -100,12 +101,15 @@ TEST_F(FirstStartTest, BuildsTheListAndWritesTheSevenValuesInOrder)
 
     RunFirstStartSetup(*m_key, m_dataDir);
 
-    EXPECT_EQ(m_storage.written, (QStringList{ApplicationDir, ScreenSaverFile, ScreenPlayMode, ScreenPassword,
-                                              ScreenRestore, ScreenPlayCount, ScreenPlayTime}));
+    EXPECT_EQ(m_storage.written,
+              (QStringList{ApplicationDir, ScreenSaverFile, ScreenPlayMode, ScreenPassword,
+                           ScreenRestore, ScreenPlayCount, ScreenPlayTime}));
     QFile list(m_dataDir + QStringLiteral("ScreenSaver.lit"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QString first = m_dataDir + QStringLiteral("ScreenSaver/A.SWF");
-    EXPECT_EQ(list.readAll(), (first + QStringLiteral("\r\n") + m_dataDir + QStringLiteral("ScreenSaver/b.swf\r\n")).toUtf8());
+    EXPECT_EQ(list.readAll(),
+              (first + QStringLiteral("\r\n") + m_dataDir + QStringLiteral("ScreenSaver/b.swf\r\n"))
+                  .toUtf8());
 
     ASSERT_TRUE(m_key->OpenKey(LumetKey, false));
     EXPECT_EQ(m_key->ReadString(ApplicationDir), m_dataDir);

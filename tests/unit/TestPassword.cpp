@@ -21,8 +21,9 @@ TEST(Password, ADigestIsSaltedAndChecksExactly)
     EXPECT_NE(HashPassword(password), stored) << "each save draws a new salt";
 
     EXPECT_TRUE(PasswordMatches(password, stored));
-    for (const QString& wrong : {QStringLiteral("tr\u00fcffel 42!"), QStringLiteral("Tr\u00fcffel 42"),
-                                 QStringLiteral("Tr\u00fcffel 42! "), QString(), stored})
+    for (const QString& wrong :
+         {QStringLiteral("tr\u00fcffel 42!"), QStringLiteral("Tr\u00fcffel 42"),
+          QStringLiteral("Tr\u00fcffel 42! "), QString(), stored})
         EXPECT_FALSE(PasswordMatches(wrong, stored)) << wrong.toStdString();
 }
 
@@ -39,10 +40,13 @@ TEST(Password, StoredForms)
         {"no password", QStringLiteral("anything"), QString(), true},
         {"no password, nothing typed", QString(), QString(), true},
         {"older plain form", QStringLiteral("secret"), QStringLiteral("secret"), true},
-        {"older plain form is case-sensitive", QStringLiteral("Secret"), QStringLiteral("secret"), false},
+        {"older plain form is case-sensitive", QStringLiteral("Secret"), QStringLiteral("secret"),
+         false},
         {"older plain form, nothing typed", QString(), QStringLiteral("secret"), false},
-        {"damaged digest", QStringLiteral("secret"), QStringLiteral("$argon2id$v=19$garbage"), false},
-        {"digest too long", QStringLiteral("x"), QStringLiteral("$argon2id$") + QString(500, QLatin1Char('a')), false},
+        {"damaged digest", QStringLiteral("secret"), QStringLiteral("$argon2id$v=19$garbage"),
+         false},
+        {"digest too long", QStringLiteral("x"),
+         QStringLiteral("$argon2id$") + QString(500, QLatin1Char('a')), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasswordMatches(c.typed, c.stored), c.matches) << c.label;

@@ -15,10 +15,12 @@ QByteArray withKey(const QByteArray& body)
 TEST(RegFile, WritesTheExportFormExactly)
 {
     RegDocument doc;
-    doc.setValue(kKey, RegValue::fromString(QStringLiteral("ApplicationDir"), QStringLiteral("/opt/lumet/")));
+    doc.setValue(kKey, RegValue::fromString(QStringLiteral("ApplicationDir"),
+                                            QStringLiteral("/opt/lumet/")));
     doc.setValue(kKey, RegValue::fromDword(QStringLiteral("Left"), static_cast<quint32>(-1)));
     doc.setValue(kKey, RegValue::fromDword(QStringLiteral("ScreenPlayTime"), 42));
-    doc.setValue(kKey, RegValue::fromString(QStringLiteral("Quote\"Back\\"), QStringLiteral("C:\\a \"b\"")));
+    doc.setValue(
+        kKey, RegValue::fromString(QStringLiteral("Quote\"Back\\"), QStringLiteral("C:\\a \"b\"")));
     EXPECT_EQ(doc.serialise(), QByteArray("REGEDIT4\r\n\r\n"
                                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
                                           "\"ApplicationDir\"=\"/opt/lumet/\"\r\n"
@@ -66,22 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, RegFileRead,
     ::testing::Values(
         ReadCase{"plain", "\"V\"=\"abc\"", RegValue::Kind::String, QStringLiteral("abc"), 0},
-        ReadCase{"escapes", "\"V\"=\"a\\\\b\\\"c\"", RegValue::Kind::String, QStringLiteral("a\\b\"c"), 0},
+        ReadCase{"escapes", "\"V\"=\"a\\\\b\\\"c\"", RegValue::Kind::String,
+                 QStringLiteral("a\\b\"c"), 0},
         ReadCase{"empty", "\"V\"=\"\"", RegValue::Kind::String, QString(), 0},
-        ReadCase{"utf8", "\"V\"=\"Gr\xc3\xbc\xc3\x9f\"", RegValue::Kind::String, QStringLiteral("Gr\u00fc\u00df"), 0},
-        ReadCase{"spaces around =", "\"V\" = \"x\"", RegValue::Kind::String, QStringLiteral("x"), 0},
+        ReadCase{"utf8", "\"V\"=\"Gr\xc3\xbc\xc3\x9f\"", RegValue::Kind::String,
+                 QStringLiteral("Gr\u00fc\u00df"), 0},
+        ReadCase{"spaces around =", "\"V\" = \"x\"", RegValue::Kind::String, QStringLiteral("x"),
+                 0},
         ReadCase{"other case", "\"v\"=\"x\"", RegValue::Kind::String, QStringLiteral("x"), 0},
         ReadCase{"hex(1) with line break", "\"V\"=hex(1):61,0d,0a,62,00", RegValue::Kind::String,
                  QStringLiteral("a\r\nb"), 0},
         ReadCase{"hex(1) over lines", "\"V\"=hex(1):61,\\\r\n  62,00", RegValue::Kind::String,
                  QStringLiteral("ab"), 0},
         ReadCase{"dword", "\"V\"=dword:0000002a", RegValue::Kind::Dword, QString(), 42},
-        ReadCase{"dword upper case", "\"V\"=DWORD:FFFFFFFF", RegValue::Kind::Dword, QString(), 0xffffffffu},
+        ReadCase{"dword upper case", "\"V\"=DWORD:FFFFFFFF", RegValue::Kind::Dword, QString(),
+                 0xffffffffu},
         ReadCase{"dword short", "\"V\"=dword:7", RegValue::Kind::Dword, QString(), 7},
-        ReadCase{"hex(4) is a dword", "\"V\"=hex(4):2a,00,00,80", RegValue::Kind::Dword, QString(), 0x8000002au},
+        ReadCase{"hex(4) is a dword", "\"V\"=hex(4):2a,00,00,80", RegValue::Kind::Dword, QString(),
+                 0x8000002au},
         ReadCase{"binary", "\"V\"=hex:01,02", RegValue::Kind::Other, QString(), 0},
         ReadCase{"expand string", "\"V\"=hex(2):25,00", RegValue::Kind::Other, QString(), 0},
-        ReadCase{"qword", "\"V\"=hex(b):01,00,00,00,00,00,00,00", RegValue::Kind::Other, QString(), 0}),
+        ReadCase{"qword", "\"V\"=hex(b):01,00,00,00,00,00,00,00", RegValue::Kind::Other, QString(),
+                 0}),
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& ch : name)
@@ -94,12 +102,9 @@ TEST(RegFile, UnreadableLinesAreReportedAndKept)
 {
     const QByteArray cases[] = {
         "this is not a value",
-        "\"V\"=dword:123456789",       // nine digits
-        "\"V\"=\"unterminated",
-        "\"V\"=\"bad \\n escape\"",
-        "\"V\"=text",
-        "\"V\"=hex(1):6g,00",
-        "\"V\"=\"a\" trailing",
+        "\"V\"=dword:123456789", // nine digits
+        "\"V\"=\"unterminated",  "\"V\"=\"bad \\n escape\"", "\"V\"=text",
+        "\"V\"=hex(1):6g,00",    "\"V\"=\"a\" trailing",
     };
     for (const QByteArray& line : cases) {
         const RegDocument doc = RegDocument::parse(withKey("\"Keep\"=dword:00000001\r\n" + line));
@@ -135,8 +140,9 @@ TEST(RegFile, ValuesUnderAnUnknownSectionAreKeptButNotAttributed)
 
 TEST(RegFile, UnknownTypesSurviveARewriteByteForByte)
 {
-    const QByteArray binary = "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,\\\r\n"
-                              "  15,16,17\r\n";
+    const QByteArray binary =
+        "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,\\\r\n"
+        "  15,16,17\r\n";
     const QByteArray expand = "\"Path\"=hex(2):25,00,48,00,00,00\r\n";
     const QByteArray odd = "\"Odd\"=DWORD:2A\r\n";
     RegDocument doc = RegDocument::parse(withKey(binary + expand + odd));
@@ -152,7 +158,8 @@ TEST(RegFile, ATornHexValueDoesNotSwallowWhatFollows)
 {
     // A value left ending in a backslash: appending one after it must not
     // turn the new value into a continuation of the torn one.
-    RegDocument doc = RegDocument::parse(withKey("\"Good\"=\"1\"\r\n\"Torn\"=hex:zz,\\\r\n\"After\"=\"2\""));
+    RegDocument doc =
+        RegDocument::parse(withKey("\"Good\"=\"1\"\r\n\"Torn\"=hex:zz,\\\r\n\"After\"=\"2\""));
     EXPECT_EQ(doc.unreadableLines(), QStringList{QStringLiteral("\"Torn\"=hex:zz,\\")});
     ASSERT_NE(doc.findValue(kKey, QStringLiteral("After")), nullptr);
 
@@ -176,7 +183,8 @@ TEST(RegFile, TextThatCannotStandInQuotesRoundTrips)
     };
     for (const bool unicode : {false, true}) {
         for (const QString& text : texts) {
-            RegDocument doc = RegDocument::parse(unicode ? "Windows Registry Editor Version 5.00\r\n" : "");
+            RegDocument doc =
+                RegDocument::parse(unicode ? "Windows Registry Editor Version 5.00\r\n" : "");
             doc.setValue(kKey, RegValue::fromString(QStringLiteral("V"), text));
             const QByteArray out = doc.serialise();
             EXPECT_TRUE(out.contains("\"V\"=hex(1):")) << out.constData();
@@ -250,7 +258,8 @@ TEST(RegFile, ReadsLineEndingsOfAnyKindAndRepeatedSections)
 
 TEST(RegFile, RejectsPathsAndNamesThatCannotBeWritten)
 {
-    EXPECT_TRUE(RegDocument::isValidKeyPath(QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop")));
+    EXPECT_TRUE(
+        RegDocument::isValidKeyPath(QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop")));
     EXPECT_FALSE(RegDocument::isValidKeyPath(QStringLiteral("HKEY_CURRENT_USER\\\\Desktop")));
     EXPECT_FALSE(RegDocument::isValidKeyPath(QStringLiteral("HKEY_CURRENT_USER\\a\nb")));
     EXPECT_FALSE(RegDocument::isValidKeyPath(QStringLiteral("HKEY_CURRENT_USER\\a ")));

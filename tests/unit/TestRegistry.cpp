@@ -29,10 +29,12 @@ protected:
         return key;
     }
 
-    void storeFile(const QByteArray& values) { storage.content = "REGEDIT4\r\n\r\n" + kLumetSection + values; }
+    void storeFile(const QByteArray& values)
+    {
+        storage.content = "REGEDIT4\r\n\r\n" + kLumetSection + values;
+    }
 
-    template <typename F>
-    QString errorOf(F&& f)
+    template <typename F> QString errorOf(F&& f)
     {
         try {
             f();
@@ -80,7 +82,8 @@ TEST_F(RegistryTest, AnExistingKeyStillOpensForReadingWhenWritesFail)
     storage.failWrite = true;
     auto key = openLumetKey();
     EXPECT_EQ(key->ReadInteger(Left), 16);
-    EXPECT_EQ(errorOf([&] { key->WriteInteger(Left, 3); }), QStringLiteral("Failed to set data for 'Left'"));
+    EXPECT_EQ(errorOf([&] { key->WriteInteger(Left, 3); }),
+              QStringLiteral("Failed to set data for 'Left'"));
     EXPECT_EQ(errorOf([&] { key->WriteString(LumetFile, QStringLiteral("x")); }),
               QStringLiteral("Failed to set data for 'LumetFile'"));
     EXPECT_FALSE(key->DeleteValue(Left));
@@ -118,7 +121,8 @@ TEST_F(RegistryTest, TextIsReadUpToItsFirstNul)
 
 TEST_F(RegistryTest, AnyNonZeroIntegerReadsAsTrue)
 {
-    storeFile("\"ShowLumet\"=dword:00000002\r\n\"StartTask\"=dword:80000000\r\n\"AlarmClock\"=dword:00000000\r\n");
+    storeFile("\"ShowLumet\"=dword:00000002\r\n\"StartTask\"=dword:80000000\r\n\"AlarmClock\"="
+              "dword:00000000\r\n");
     auto key = openLumetKey();
     EXPECT_TRUE(key->ReadBool(ShowLumet));
     EXPECT_TRUE(key->ReadBool(StartTask));
@@ -138,8 +142,9 @@ TEST_F(RegistryTest, WrongTypesRaiseTheTypeErrorNamingTheValue)
         bool asText;
     };
     const Case cases[] = {
-        {QStringLiteral("Left"), false},  {QStringLiteral("LumetFile"), true}, {QStringLiteral("Blob"), true},
-        {QStringLiteral("Blob"), false},  {QStringLiteral("Expand"), true},    {QStringLiteral("Missing"), false},
+        {QStringLiteral("Left"), false},  {QStringLiteral("LumetFile"), true},
+        {QStringLiteral("Blob"), true},   {QStringLiteral("Blob"), false},
+        {QStringLiteral("Expand"), true}, {QStringLiteral("Missing"), false},
         {QStringLiteral("leFT"), false},
     };
     for (const Case& c : cases) {
@@ -151,7 +156,8 @@ TEST_F(RegistryTest, WrongTypesRaiseTheTypeErrorNamingTheValue)
         });
         EXPECT_EQ(error, QStringLiteral("Invalid data type for '%1'").arg(c.name));
     }
-    EXPECT_EQ(errorOf([&] { key->ReadBool(QStringLiteral("Left")); }), QStringLiteral("Invalid data type for 'Left'"));
+    EXPECT_EQ(errorOf([&] { key->ReadBool(QStringLiteral("Left")); }),
+              QStringLiteral("Invalid data type for 'Left'"));
     // The read-with-default rule does not hide a wrong type either.
     EXPECT_THROW(ReadIntegerOr(*key, Left, -1), ERegistryException);
     EXPECT_TRUE(key->ValueExists(QStringLiteral("Blob")));
@@ -166,7 +172,8 @@ TEST_F(RegistryTest, ReadWithDefault)
     EXPECT_EQ(ReadIntegerOr(*key, Left, -1), -1);
     EXPECT_TRUE(ReadBoolOr(*key, ShowLumet, true));
     EXPECT_EQ(ReadStringOr(*key, ClockMusicFile, QStringLiteral("fallback")), QString());
-    EXPECT_EQ(ReadStringOr(*key, ScreenSaverFile, QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_EQ(ReadStringOr(*key, ScreenSaverFile, QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
     // LumetFile is read without the test: absent reads as empty.
     EXPECT_EQ(key->ReadString(LumetFile), QString());
 }
@@ -213,13 +220,15 @@ TEST_F(RegistryTest, AClosedKeyNeitherReadsNorWrites)
 TEST_F(RegistryTest, ValueNamesThatCannotBeStoredFailToWrite)
 {
     auto key = openLumetKey();
-    EXPECT_THROW(key->WriteString(QStringLiteral("two\nlines"), QStringLiteral("x")), ERegistryException);
+    EXPECT_THROW(key->WriteString(QStringLiteral("two\nlines"), QStringLiteral("x")),
+                 ERegistryException);
     EXPECT_FALSE(storage.content.contains("two"));
 }
 
 TEST_F(RegistryTest, ADamagedFileIsCopiedOnceBeforeItIsRewritten)
 {
-    const QByteArray damaged = "REGEDIT4\r\n\r\n" + kLumetSection + "\"Left\"=dword:00000007\r\ngarbage line\r\n";
+    const QByteArray damaged =
+        "REGEDIT4\r\n\r\n" + kLumetSection + "\"Left\"=dword:00000007\r\ngarbage line\r\n";
     storage.content = damaged;
     auto key = openLumetKey();
     EXPECT_EQ(key->ReadInteger(Left), 7);
@@ -280,7 +289,8 @@ TEST_F(RegistryTest, TheRunKeyIsTheAutostartEntry)
 
 TEST_F(RegistryTest, TheDesktopKeysShowTheRunningDesktop)
 {
-    storage.content = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n\"Wallpaper\"=\"/stored.png\"\r\n"
+    storage.content = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control "
+                      "Panel\\Desktop]\r\n\"Wallpaper\"=\"/stored.png\"\r\n"
                       "[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n\"Background\"=\"1 2 3\"\r\n";
     TRegistry key(backends());
     key.SetRootKey(RootKey::CurrentUser);
@@ -340,8 +350,10 @@ TEST_F(RegistryTest, BothRootsShareTheOneFile)
     ASSERT_TRUE(key.OpenKey(QStringLiteral("Software\\Test"), true));
     EXPECT_FALSE(key.ValueExists(QStringLiteral("Where")));
     key.WriteInteger(QStringLiteral("Where"), 2);
-    EXPECT_TRUE(storage.content.contains("[HKEY_CURRENT_USER\\Software\\Test]\r\n\"Where\"=dword:00000001"));
-    EXPECT_TRUE(storage.content.contains("[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Where\"=dword:00000002"));
+    EXPECT_TRUE(storage.content.contains(
+        "[HKEY_CURRENT_USER\\Software\\Test]\r\n\"Where\"=dword:00000001"));
+    EXPECT_TRUE(storage.content.contains(
+        "[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Where\"=dword:00000002"));
 }
 
 } // namespace

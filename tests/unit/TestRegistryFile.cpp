@@ -58,8 +58,8 @@ protected:
     // Waits for a process with a generous limit; the machines are shared.
     static bool finish(QProcess& process, int seconds = 120)
     {
-        return process.waitForFinished(seconds * 1000) && process.exitStatus() == QProcess::NormalExit
-               && process.exitCode() == 0;
+        return process.waitForFinished(seconds * 1000) &&
+               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     QTemporaryDir m_dir;
@@ -78,7 +78,8 @@ TEST_F(RegistryFileTest, DefaultPathsFollowXdgConfigHome)
         QString autostart;
     };
     const Case cases[] = {
-        {"/cfg", QStringLiteral("/cfg/Orvane/registry.reg"), QStringLiteral("/cfg/autostart/lumet.desktop")},
+        {"/cfg", QStringLiteral("/cfg/Orvane/registry.reg"),
+         QStringLiteral("/cfg/autostart/lumet.desktop")},
         {"", QStringLiteral("/home/someone/.config/Orvane/registry.reg"),
          QStringLiteral("/home/someone/.config/autostart/lumet.desktop")},
         {"relative/cfg", QStringLiteral("/home/someone/.config/Orvane/registry.reg"),
@@ -135,7 +136,8 @@ TEST_F(RegistryFileTest, AnUnwritableStoreStillOpensForReading)
     // A folder where the lock or the temporary file must go makes every write
     // fail, for root too.
     for (const QString& blocker : {QStringLiteral(".lock"), QStringLiteral(".tmp")}) {
-        const QByteArray content = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n\"Left\"=dword:00000009\r\n";
+        const QByteArray content = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]"
+                                   "\r\n\"Left\"=dword:00000009\r\n";
         writeFile(m_path, content);
         ASSERT_TRUE(QDir().mkpath(m_path + blocker));
         FileRegistryStorage storage(m_path);
@@ -260,7 +262,8 @@ TEST_F(RegistryFileTest, AWriterKilledMidWriteLeavesAWholeFile)
         EXPECT_TRUE(shared->text.startsWith(QLatin1Char('K')));
         for (const RegValue& value : doc.values(kKey)) {
             if (value.name != QLatin1String("Shared")) {
-                EXPECT_EQ(value.text.size(), value.name.size() + padding) << value.name.toStdString();
+                EXPECT_EQ(value.text.size(), value.name.size() + padding)
+                    << value.name.toStdString();
             }
         }
     }
