@@ -33,8 +33,9 @@ void pause10ms()
 }
 
 // Hands `bytes` to the output in whole sample frames as room appears; the
-// output's buffer may be smaller than one decoded chunk.
-void writeAll(Out_Module* out, const char* data, int bytes, int frameBytes)
+// output's buffer may be smaller than one decoded chunk. False when the
+// output refuses data that it said it had room for: the device is gone.
+bool writeAll(Out_Module* out, const char* data, int bytes, int frameBytes)
 {
     while (bytes > 0 && !g_playback.stop.load()) {
         const int room = std::min(out->CanWrite(), bytes) / frameBytes * frameBytes;
@@ -42,13 +43,12 @@ void writeAll(Out_Module* out, const char* data, int bytes, int frameBytes)
             pause10ms();
             continue;
         }
-        if (out->Write(data, room) != 0) {
-            pause10ms();
-            continue;
-        }
+        if (out->Write(data, room) != 0)
+            return false;
         data += room;
         bytes -= room;
     }
+    return true;
 }
 
 void decodeLoop(mpg123_handle* handle, Out_Module* out, long rate, int channels)
@@ -68,11 +68,16 @@ void decodeLoop(mpg123_handle* handle, Out_Module* out, long rate, int channels)
                 mod.SAAddPCMData(buffer.data(), channels, 16, timestamp);
             if (mod.VSAAddPCMData)
                 mod.VSAAddPCMData(buffer.data(), channels, 16, timestamp);
-            if (mod.dsp_isactive && mod.dsp_dosamples && mod.dsp_isactive())
-                samples = mod.dsp_dosamples(reinterpret_cast<short*>(buffer.data()), samples, 16,
-                                            channels, static_cast<int>(rate));
-            writeAll(out, reinterpret_cast<const char*>(buffer.data()), samples * channels * 2,
-                     channels * 2);
+            if (mod.dsp_isactive && mod.dsp_dosamples && mod.dsp_isactive()) {
+                const int maxSamples = static_cast<int>(buffer.size()) / (2 * channels);
+                samples =
+                    std::clamp(mod.dsp_dosamples(reinterpret_cast<short*>(buffer.data()), samples,
+                                                 16, channels, static_cast<int>(rate)),
+                               0, maxSamples);
+            }
+            if (!writeAll(out, reinterpret_cast<const char*>(buffer.data()), samples * channels * 2,
+                          channels * 2))
+                break;
         }
         if (err != MPG123_OK && err != MPG123_NEW_FORMAT)
             break; // MPG123_DONE at the end, or a damaged stream: play what was decoded

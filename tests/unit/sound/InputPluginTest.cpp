@@ -21,6 +21,7 @@ struct Recorder
     QStringList events;
     QByteArray pcm;
     std::atomic<bool> holdPlaying{false};
+    std::atomic<bool> refuseWrites{false};
     std::atomic<int> dspCalls{0};
     std::atomic<int> callbacksOnCallerThread{0};
     std::atomic<int> callbacks{0};
@@ -51,6 +52,8 @@ void outClose()
 }
 int outWrite(const char* buf, int len)
 {
+    if (g_recorder->refuseWrites)
+        return 1;
     const std::lock_guard guard(g_recorder->lock);
     if (g_recorder->events.isEmpty() || g_recorder->events.last() != QLatin1String("Write"))
         g_recorder->events.append(QStringLiteral("Write"));
@@ -197,6 +200,16 @@ TEST_F(InputPluginTest, QuitStopsAPlaybackThatWouldNotEnd)
 
     in->Quit(); // returns only once the decoder has let go of the output
     EXPECT_EQ(recorder.snapshot(), QStringList({"Open 44100 1 16", "Write", "Close"}));
+}
+
+TEST_F(InputPluginTest, OutputThatRefusesDataEndsThePlaybackInsteadOfWaitingForever)
+{
+    recorder.refuseWrites = true; // a device that went away
+    recorder.holdPlaying = false;
+    const QByteArray mp3 = QFile::encodeName(makeMp3(QStringLiteral("a"), 440, 5.0));
+    ASSERT_EQ(in->Play(mp3.constData()), 0);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(recorder.snapshot(), QStringList({"Open 44100 1 16", "Close"}));
 }
 
 TEST_F(InputPluginTest, FilesItCannotPlayFailWithoutOpeningTheOutput)
