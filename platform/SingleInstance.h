@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// A per-user name that at most one running process holds. The system frees it
+// A name that at most one running process of the user's desktop session
+// holds. The system frees it
 // when the holder ends in any way (exit, crash, kill), so a dead instance
 // never blocks the next start.
 class ISingleInstance

@@ -5,9 +5,9 @@
 
 #include <QLocalServer>
 
-// The name is a listening socket in the abstract namespace ("<name>-<uid>"):
-// no file is left behind, and the kernel releases it when the process dies
-// however it dies.
+// The name is a listening socket in the abstract namespace
+// ("<name>-<uid>-<display>"): no file is left behind, and the kernel releases
+// it when the process dies however it dies.
 class LocalServerSingleInstance final : public ISingleInstance
 {
 public:

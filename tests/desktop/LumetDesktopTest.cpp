@@ -121,22 +121,27 @@ protected:
     // The tray icon of `pid` once trayer shows it.
     std::optional<Window> waitForTrayIcon(qint64 pid)
     {
+        // Settled: the same place on two looks in a row.
         std::optional<Window> icon;
+        std::optional<QRect> last;
         m_desktop.waitUntil([&] {
             const auto icons = m_desktop.trayIconsOf(pid);
-            if (icons.empty() || icons.front().geometry.width() < 8)
+            if (icons.empty() || icons.front().geometry.width() < 8) {
+                last.reset();
                 return false;
+            }
+            const bool settled = last == icons.front().geometry;
+            last = icons.front().geometry;
             icon = icons.front();
-            return true;
+            return settled;
         });
-        return icon;
+        return last ? icon : std::nullopt;
     }
 
     // Right-clicks the tray icon until the menu is up; returns the menu.
     std::optional<Window> openMenu(qint64 pid)
     {
-        const auto icon = waitForTrayIcon(pid);
-        if (!icon)
+        if (!waitForTrayIcon(pid))
             return std::nullopt;
         std::optional<Window> menu;
         QElapsedTimer sinceClick;
@@ -148,7 +153,9 @@ protected:
                 }
             }
             if (!sinceClick.isValid() || sinceClick.elapsed() > 5000) {
-                m_desktop.click(icon->geometry.center(), 3);
+                // The tray moves its icons as it grows: look where it is now.
+                if (const auto icon = waitForTrayIcon(pid))
+                    m_desktop.click(icon->geometry.center(), 3);
                 sinceClick.start();
             }
             return false;

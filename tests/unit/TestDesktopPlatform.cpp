@@ -31,6 +31,22 @@ TEST(SingleInstance, secondHolderIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(second.acquire(name));
 }
 
+TEST(SingleInstance, eachDisplayHasItsOwnInstance)
+{
+    const QString name = QStringLiteral("LumetTest-%1").arg(::getpid());
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":71");
+    LocalServerSingleInstance first;
+    ASSERT_TRUE(first.acquire(name));
+    qputenv("DISPLAY", ":72");
+    LocalServerSingleInstance other;
+    EXPECT_TRUE(other.acquire(name));
+    qputenv("DISPLAY", ":71");
+    LocalServerSingleInstance same;
+    EXPECT_FALSE(same.acquire(name));
+    qputenv("DISPLAY", oldDisplay);
+}
+
 // Environment and TMPDIR are set per test and restored.
 class TempFolderTest : public ::testing::Test
 {
