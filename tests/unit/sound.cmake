@@ -20,6 +20,7 @@ lumet_add_test(sound_output_test
     ${CMAKE_CURRENT_LIST_DIR}/sound/AudioCapture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound/SoundOutputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound/InputPluginTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sound/DlLibraryLoaderTest.cpp
   LIBS lumet_sound lumet_platform_fakes lumet_tunes ${CMAKE_DL_LIBS}
   LABELS sound
   ENVIRONMENT "SDL_AUDIODRIVER=disk"
