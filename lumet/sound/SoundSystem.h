@@ -14,6 +14,11 @@ class QWidget;
 
 // Every sound of lumet: the sound library, the music plug-ins and the hourly
 // chime, with the two routing operations that every other part uses.
+//
+// The main window owns one for its lifetime and uses it at fixed moments:
+// loadPlugins() in its start-up step, unloadPlugins() first in FormClose,
+// chime().setSettings() whenever its clock values change (they are read only
+// from there), and chime().Timer1Timer() on each tick of Timer1.
 class SoundSystem
 {
 public:
