@@ -105,7 +105,8 @@ std::int32_t signedBits(const Body& data, int start, int bits)
         value = (value << 1) | static_cast<std::uint32_t>(bit);
     }
     if (value & (1u << (bits - 1)))
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(value) - (std::int64_t{1} << bits));
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(value) -
+                                         (std::int64_t{1} << bits));
     return static_cast<std::int32_t>(value);
 }
 

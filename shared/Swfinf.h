@@ -9,13 +9,14 @@ class QIODevice;
 // What the fixed header of an SWF movie says. Every field is zero until read.
 struct TSwfInfo
 {
-    enum : std::int32_t {
-        StatusUncompressed = 1,   // "FWS"
-        StatusCompressed = 2,     // "CWS"
-        StatusNotSwf = 0,         // neither signature
-        StatusUnpackFailed = -1,  // the compressed body cannot be unpacked
-        StatusBadRectangle = -2,  // the frame rectangle cannot be read
-        StatusEmptyFrame = -3,    // Width or Height below 1
+    enum : std::int32_t
+    {
+        StatusUncompressed = 1,  // "FWS"
+        StatusCompressed = 2,    // "CWS"
+        StatusNotSwf = 0,        // neither signature
+        StatusUnpackFailed = -1, // the compressed body cannot be unpacked
+        StatusBadRectangle = -2, // the frame rectangle cannot be read
+        StatusEmptyFrame = -3,   // Width or Height below 1
     };
 
     std::int32_t Status = 0;

@@ -52,10 +52,10 @@ double property(const std::vector<Key>& keys, std::optional<double> Key::*member
 
 Matrix ownMatrix(const Object& o, int frame)
 {
-    return Matrix::fromParts(property(o.keys, &Key::x, 0, frame), property(o.keys, &Key::y, 0, frame),
-                             property(o.keys, &Key::sx, 1, frame),
-                             property(o.keys, &Key::sy, 1, frame),
-                             property(o.keys, &Key::rot, 0, frame));
+    return Matrix::fromParts(
+        property(o.keys, &Key::x, 0, frame), property(o.keys, &Key::y, 0, frame),
+        property(o.keys, &Key::sx, 1, frame), property(o.keys, &Key::sy, 1, frame),
+        property(o.keys, &Key::rot, 0, frame));
 }
 
 void validate(const Movie& movie)
@@ -83,7 +83,8 @@ void validate(const Movie& movie)
                 throw WriteError("object '" + o.name.toStdString() + "' uses unknown shape '" +
                                  o.shape.toStdString() + "'");
             if (o.depth < 1 || o.depth > 0xffff)
-                throw WriteError("object '" + o.name.toStdString() + "' needs a depth of 1 to 65535");
+                throw WriteError("object '" + o.name.toStdString() +
+                                 "' needs a depth of 1 to 65535");
             if (depths.contains(o.depth))
                 throw WriteError("depth " + std::to_string(o.depth) + " used twice");
             depths.insert(o.depth);

@@ -13,7 +13,12 @@
 namespace swfmake {
 
 // How a property moves from one key to the next.
-enum class Ease { Smooth, Linear, Step };
+enum class Ease
+{
+    Smooth,
+    Linear,
+    Step
+};
 
 // One key of an object's motion; unset properties keep the previous key's.
 struct Key

@@ -24,7 +24,10 @@ public:
     Movie parse(const QString& text);
 
 private:
-    [[noreturn]] void fail(const QString& message) const { throw DescriptionError(m_line, message); }
+    [[noreturn]] void fail(const QString& message) const
+    {
+        throw DescriptionError(m_line, message);
+    }
     double number(const QString& word) const;
     int integer(const QString& word) const;
     Rgba colour(const QString& word) const;
@@ -226,7 +229,12 @@ Movie Parser::parse(const QString& text)
 {
     Movie movie;
     bool haveHeader = false;
-    enum class Block { None, Shape, Object } block = Block::None;
+    enum class Block
+    {
+        None,
+        Shape,
+        Object
+    } block = Block::None;
     int blockStart = 0;
     const QStringList motion = {QStringLiteral("x"),  QStringLiteral("y"), QStringLiteral("sx"),
                                 QStringLiteral("sy"), QStringLiteral("s"), QStringLiteral("rot")};
@@ -244,8 +252,8 @@ Movie Parser::parse(const QString& text)
                 break;
             }
         }
-        const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")),
-                                             Qt::SkipEmptyParts);
+        const QStringList words =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
         const QString& word = words[0];
@@ -349,11 +357,10 @@ Movie Parser::parse(const QString& text)
                 fail(QStringLiteral("'object' needs a name"));
             Object o;
             o.name = words[1];
-            const auto a = attributes(words, 2,
-                                      motion + QStringList{QStringLiteral("shape"),
-                                                           QStringLiteral("depth"),
-                                                           QStringLiteral("parent"),
-                                                           QStringLiteral("frames")});
+            const auto a = attributes(
+                words, 2,
+                motion + QStringList{QStringLiteral("shape"), QStringLiteral("depth"),
+                                     QStringLiteral("parent"), QStringLiteral("frames")});
             o.shape = a.value(QStringLiteral("shape"));
             if (a.contains(QStringLiteral("depth")))
                 o.depth = integer(a.value(QStringLiteral("depth")));

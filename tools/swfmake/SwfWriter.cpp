@@ -29,7 +29,10 @@ void BitWriter::writeSigned(std::int32_t value, int bits)
     writeUnsigned(static_cast<std::uint32_t>(value), bits);
 }
 
-void BitWriter::align() { m_bitPos = 0; }
+void BitWriter::align()
+{
+    m_bitPos = 0;
+}
 
 void BitWriter::writeBytes(const QByteArray& bytes)
 {
@@ -55,7 +58,10 @@ void BitWriter::writeU32(std::uint32_t value)
     writeU16(static_cast<std::uint16_t>(value >> 16));
 }
 
-QByteArray BitWriter::bytes() const { return m_bytes; }
+QByteArray BitWriter::bytes() const
+{
+    return m_bytes;
+}
 
 int signedBitsFor(std::int64_t value)
 {
@@ -79,8 +85,8 @@ QByteArray encodeRect(std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, s
                       int nbits)
 {
     if (nbits < 0)
-        nbits = std::max({signedBitsFor(xMin), signedBitsFor(xMax), signedBitsFor(yMin),
-                          signedBitsFor(yMax)});
+        nbits = std::max(
+            {signedBitsFor(xMin), signedBitsFor(xMax), signedBitsFor(yMin), signedBitsFor(yMax)});
     if (nbits > 31)
         throw WriteError("rectangle coordinate out of range");
     BitWriter w;

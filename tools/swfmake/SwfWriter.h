@@ -66,7 +66,12 @@ QByteArray encodeMatrix(const Matrix& m);
 
 struct PathCommand
 {
-    enum Kind { Move, Line, Curve };
+    enum Kind
+    {
+        Move,
+        Line,
+        Curve
+    };
     Kind kind = Move;
     double cx = 0, cy = 0; // control point (Curve only)
     double x = 0, y = 0;   // end point
@@ -86,7 +91,8 @@ QByteArray encodeShape(std::uint16_t id, const Shape& shape);
 // Tag header plus body; long form when the body needs it.
 QByteArray tag(int code, const QByteArray& body);
 
-enum TagCode {
+enum TagCode
+{
     TagEnd = 0,
     TagShowFrame = 1,
     TagSetBackgroundColor = 9,

@@ -62,20 +62,19 @@ void RufflePage::pump(int ms)
 bool RufflePage::load(const QString& swfPath, int timeoutMs)
 {
     const QString html =
-        QStringLiteral(
-            "<!doctype html><html><head><meta charset='utf-8'><style>"
-            "html,body{margin:0;padding:0;overflow:hidden;background:%1}</style>"
-            "<script>window.RufflePlayer=window.RufflePlayer||{};"
-            "window.RufflePlayer.config={autoplay:'on',splashScreen:false,"
-            "unmuteOverlay:'hidden',contextMenu:'off',letterbox:'off',"
-            "allowScriptAccess:false,wmode:'%5'};"
-            "window.lumetMeta=null;"
-            "document.addEventListener('loadedmetadata',function(e){"
-            "window.lumetMeta=e.target.metadata;},true);</script>"
-            "<script src='ruffle/ruffle.js'></script></head><body><script>"
-            "const p=window.RufflePlayer.newest().createPlayer();window.lumetPlayer=p;"
-            "p.style.display='block';p.style.width='%2px';p.style.height='%3px';"
-            "document.body.appendChild(p);p.load({url:%4});</script></body></html>")
+        QStringLiteral("<!doctype html><html><head><meta charset='utf-8'><style>"
+                       "html,body{margin:0;padding:0;overflow:hidden;background:%1}</style>"
+                       "<script>window.RufflePlayer=window.RufflePlayer||{};"
+                       "window.RufflePlayer.config={autoplay:'on',splashScreen:false,"
+                       "unmuteOverlay:'hidden',contextMenu:'off',letterbox:'off',"
+                       "allowScriptAccess:false,wmode:'%5'};"
+                       "window.lumetMeta=null;"
+                       "document.addEventListener('loadedmetadata',function(e){"
+                       "window.lumetMeta=e.target.metadata;},true);</script>"
+                       "<script src='ruffle/ruffle.js'></script></head><body><script>"
+                       "const p=window.RufflePlayer.newest().createPlayer();window.lumetPlayer=p;"
+                       "p.style.display='block';p.style.width='%2px';p.style.height='%3px';"
+                       "document.body.appendChild(p);p.load({url:%4});</script></body></html>")
             // One pass, so a '%' in the movie's URL is never taken for a marker.
             .arg(m_pageColour.name(), QString::number(m_width), QString::number(m_height),
                  jsString(QUrl::fromLocalFile(swfPath).toString()),

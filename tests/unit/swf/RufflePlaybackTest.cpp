@@ -22,14 +22,18 @@ struct Probe
     QColor colour;
 };
 
-enum class Motion { Loops, StopsItself };
+enum class Motion
+{
+    Loops,
+    StopsItself
+};
 
 struct MovieCase
 {
     const char* file; // under the program folder
     int width, height, rate, frames;
-    bool transparent;        // characters: the desktop shows around them
-    QColor surroundings;     // the colour most of the picture has
+    bool transparent;    // characters: the desktop shows around them
+    QColor surroundings; // the colour most of the picture has
     std::vector<Probe> probes;
     Motion motion;
     std::vector<Probe> finalProbes; // after a self-stop
@@ -38,26 +42,74 @@ struct MovieCase
 std::vector<MovieCase> movieCases()
 {
     return {
-        {"Lumets/default.swf", 160, 180, 24, 96, true, kPage,
-         {{{35, 110}, QColor(0x5c, 0xcf, 0xa8)}, {{80, 140}, QColor(0xc4, 0xf1, 0xde)},
-          {{3, 3}, kPage}, {{156, 3}, kPage}},
-         Motion::Loops, {}},
-        {"Lumets/puff.swf", 120, 130, 24, 72, true, kPage,
+        {"Lumets/default.swf",
+         160,
+         180,
+         24,
+         96,
+         true,
+         kPage,
+         {{{35, 110}, QColor(0x5c, 0xcf, 0xa8)},
+          {{80, 140}, QColor(0xc4, 0xf1, 0xde)},
+          {{3, 3}, kPage},
+          {{156, 3}, kPage}},
+         Motion::Loops,
+         {}},
+        {"Lumets/puff.swf",
+         120,
+         130,
+         24,
+         72,
+         true,
+         kPage,
          {{{60, 96}, QColor(0xff, 0x9e, 0xc8)}, {{3, 3}, kPage}, {{116, 3}, kPage}},
-         Motion::Loops, {}},
-        {"Lumets/robo.swf", 200, 220, 24, 48, true, kPage,
-         {{{65, 165}, QColor(0x3b, 0x8f, 0xd9)}, {{100, 90}, QColor(0x57, 0xa8, 0xf0)},
+         Motion::Loops,
+         {}},
+        {"Lumets/robo.swf",
+         200,
+         220,
+         24,
+         48,
+         true,
+         kPage,
+         {{{65, 165}, QColor(0x3b, 0x8f, 0xd9)},
+          {{100, 90}, QColor(0x57, 0xa8, 0xf0)},
           {{3, 3}, kPage}},
-         Motion::Loops, {}},
-        {"ScreenSaver/Bubbles.swf", 800, 600, 24, 240, false, QColor(0x0b, 0x25, 0x45), {},
-         Motion::Loops, {}},
-        {"ScreenSaver/Pinwheel.swf", 800, 600, 24, 48, false, QColor(0x1d, 0x1a, 0x2f),
+         Motion::Loops,
+         {}},
+        {"ScreenSaver/Bubbles.swf",
+         800,
+         600,
+         24,
+         240,
+         false,
+         QColor(0x0b, 0x25, 0x45),
+         {},
+         Motion::Loops,
+         {}},
+        {"ScreenSaver/Pinwheel.swf",
+         800,
+         600,
+         24,
+         48,
+         false,
+         QColor(0x1d, 0x1a, 0x2f),
          {{{5, 5}, QColor(0x1d, 0x1a, 0x2f)}, {{400, 300}, QColor(0xff, 0xf4, 0xe6)}},
-         Motion::Loops, {}},
-        {"ScreenSaver/Sunrise.swf", 800, 600, 24, 72, false, QColor(), {}, Motion::StopsItself,
+         Motion::Loops,
+         {}},
+        {"ScreenSaver/Sunrise.swf",
+         800,
+         600,
+         24,
+         72,
+         false,
+         QColor(),
+         {},
+         Motion::StopsItself,
          // The risen sun on a dawn sky; frames after the stop would cover
          // the middle in grey.
-         {{{400, 260}, QColor(0xff, 0xd1, 0x66)}, {{400, 320}, QColor(0xff, 0xd1, 0x66)},
+         {{{400, 260}, QColor(0xff, 0xd1, 0x66)},
+          {{400, 320}, QColor(0xff, 0xd1, 0x66)},
           {{100, 100}, QColor(0xf4, 0xa2, 0x61)}}},
     };
 }
@@ -78,7 +130,10 @@ QColor commonest(const QImage& img)
     return QColor(best);
 }
 
-std::string describe(const QColor& c) { return c.name().toStdString(); }
+std::string describe(const QColor& c)
+{
+    return c.name().toStdString();
+}
 
 void expectProbes(const QImage& img, const std::vector<Probe>& probes, const char* when)
 {
@@ -117,9 +172,9 @@ TEST_P(ShippedMovie, RufflePlaysItAsTheHeaderSays)
     EXPECT_EQ(meta->frameRate, info.FrameRate);
     EXPECT_EQ(meta->numFrames, info.FrameCount);
 
-    const QPoint firstProbe = c.probes.empty() ? (c.finalProbes.empty() ? QPoint(5, 5)
-                                                                        : c.finalProbes[0].at)
-                                               : c.probes[0].at;
+    const QPoint firstProbe = c.probes.empty()
+                                  ? (c.finalProbes.empty() ? QPoint(5, 5) : c.finalProbes[0].at)
+                                  : c.probes[0].at;
     ASSERT_TRUE(page.waitForFirstFrame(c.transparent ? firstProbe : QPoint(5, 5), kTimeoutMs))
         << "nothing drawn";
     // A frame or two more, so the picture is not caught half-composited.

@@ -8,8 +8,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QPoint>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,7 +42,8 @@ public:
         if (bits == 0)
             return 0;
         const std::int64_t v = u(bits);
-        return static_cast<std::int32_t>(v >= (std::int64_t{1} << (bits - 1)) ? v - (std::int64_t{1} << bits) : v);
+        return static_cast<std::int32_t>(
+            v >= (std::int64_t{1} << (bits - 1)) ? v - (std::int64_t{1} << bits) : v);
     }
     void align() { m_pos = (m_pos + 7) / 8 * 8; }
     int u8()
@@ -83,7 +84,8 @@ QByteArray inflateAll(const QByteArray& packed, qsizetype size)
 QByteArray plainFile(const QByteArray& file)
 {
     BitReader r(file, 4);
-    const std::uint32_t length = static_cast<std::uint32_t>(r.u16()) | static_cast<std::uint32_t>(r.u16()) << 16;
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(r.u16()) | static_cast<std::uint32_t>(r.u16()) << 16;
     QByteArray plain = file.left(8);
     if (file.startsWith("CWS"))
         plain += inflateAll(file.mid(8), length);
@@ -158,8 +160,8 @@ TEST(SwfBits, FieldWidthsAtTheirBoundaries)
         std::int64_t value;
         int signedBits;
     };
-    for (const Row& r : {Row{0, 0}, Row{-1, 1}, Row{1, 2}, Row{127, 8}, Row{-128, 8},
-                         Row{128, 9}, Row{-129, 9}, Row{(1LL << 30) - 1, 31}, Row{-(1LL << 30), 31}})
+    for (const Row& r : {Row{0, 0}, Row{-1, 1}, Row{1, 2}, Row{127, 8}, Row{-128, 8}, Row{128, 9},
+                         Row{-129, 9}, Row{(1LL << 30) - 1, 31}, Row{-(1LL << 30), 31}})
         EXPECT_EQ(signedBitsFor(r.value), r.signedBits) << r.value;
     EXPECT_EQ(unsignedBitsFor(0), 0);
     EXPECT_EQ(unsignedBitsFor(31), 5);
@@ -168,7 +170,8 @@ TEST(SwfBits, FieldWidthsAtTheirBoundaries)
 
 TEST(SwfBits, RectangleOfThe550x400ExampleHasItsWellKnownBytes)
 {
-    EXPECT_EQ(encodeRect(0, 11000, 0, 8000, 15).toHex(), QByteArray("780005 5f00000f a000").replace(' ', ""));
+    EXPECT_EQ(encodeRect(0, 11000, 0, 8000, 15).toHex(),
+              QByteArray("780005 5f00000f a000").replace(' ', ""));
     // The smallest width that fits: 20 twips needs 6 signed bits.
     EXPECT_EQ(encodeRect(0, 20, 0, 20).toHex(), QByteArray("300a00a0"));
     EXPECT_THROW(encodeRect(0, 300, 0, 300, 8), WriteError) << "300 does not fit in 8 signed bits";
@@ -267,20 +270,19 @@ TEST(SwfShapes, EdgesLandOnTheRoundedPointsAndFillsClose)
     Shape s;
     s.fill = Rgba{10, 20, 30, 128};
     s.lineWidth = 3;
-    s.path = {{PathCommand::Move, 0, 0, 0.02, 0.02},    // rounds to (0, 0)
-              {PathCommand::Line, 0, 0, 100.01, 0},     // straight
-              {PathCommand::Curve, 150, 50, 100, 100},  // curved
-              {PathCommand::Line, 0, 0, -0.3, 100},     // left open: closed for the fill
-              {PathCommand::Move, 0, 0, 40, 40},        // a second sub-path
-              {PathCommand::Line, 0, 0, 60, 40},
-              {PathCommand::Line, 0, 0, 50, 60}};
+    s.path = {{PathCommand::Move, 0, 0, 0.02, 0.02},   // rounds to (0, 0)
+              {PathCommand::Line, 0, 0, 100.01, 0},    // straight
+              {PathCommand::Curve, 150, 50, 100, 100}, // curved
+              {PathCommand::Line, 0, 0, -0.3, 100},    // left open: closed for the fill
+              {PathCommand::Move, 0, 0, 40, 40},       // a second sub-path
+              {PathCommand::Line, 0, 0, 60, 40},       {PathCommand::Line, 0, 0, 50, 60}};
     int fills = 0, lines = 0;
     bool closed = false;
     const auto pts = shapeAnchors(encodeShape(7, s), &fills, &lines, &closed);
     EXPECT_EQ(fills, 1);
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(closed);
-    const std::vector<QPoint> want = {{0, 0},     {2000, 0},  {2000, 2000}, {-6, 2000}, {0, 0},
+    const std::vector<QPoint> want = {{0, 0},     {2000, 0},   {2000, 2000}, {-6, 2000}, {0, 0},
                                       {800, 800}, {1200, 800}, {1000, 1200}, {800, 800}};
     EXPECT_EQ(pts, want);
 
@@ -306,7 +308,8 @@ Movie twoObjectMovie()
     m.frameCount = 4;
     Shape dot;
     dot.fill = Rgba{255, 0, 0, 255};
-    dot.path = {{PathCommand::Move, 0, 0, -5, -5}, {PathCommand::Line, 0, 0, 5, -5},
+    dot.path = {{PathCommand::Move, 0, 0, -5, -5},
+                {PathCommand::Line, 0, 0, 5, -5},
                 {PathCommand::Line, 0, 0, 5, 5}};
     m.shapes = {{QStringLiteral("dot"), dot}};
     Object still{QStringLiteral("still"), QStringLiteral("dot"), 1, {}, 1, INT_MAX, {}};
@@ -385,7 +388,8 @@ TEST(SwfMovie, MotionEasesBetweenKeysAndFollowsParents)
     parent.keys = {Key{1, 100, 100, {}, {}, 90, Ease::Smooth}};
     Object child{QStringLiteral("c"), {}, 0, QStringLiteral("p"), 1, INT_MAX, {}};
     child.keys = {Key{5, 0, 0, {}, {}, {}, Ease::Smooth}, Key{9, 10, {}, {}, {}, {}, Ease::Linear},
-                  Key{13, 30, {}, {}, {}, {}, Ease::Step}, Key{17, 0, {}, {}, {}, {}, Ease::Smooth}};
+                  Key{13, 30, {}, {}, {}, {}, Ease::Step},
+                  Key{17, 0, {}, {}, {}, {}, Ease::Smooth}};
     m.objects = {parent, child};
     struct Row
     {
@@ -539,7 +543,8 @@ ToolRun run(const QString& tool, const QStringList& args)
     p.start(QStringLiteral(LUMET_BINARY_DIR "/tools/") + tool, args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(SwfTools, MakeThenInfoOnTheCommandLine)

@@ -20,10 +20,9 @@ TSwfInfo referenceSwfInfo(const QByteArray& file)
     if (!fws && !cws)
         return info;
     info.Version = byteAt(file, 3);
-    const std::uint32_t length = std::uint32_t(byteAt(file, 4)) |
-                                 std::uint32_t(byteAt(file, 5)) << 8 |
-                                 std::uint32_t(byteAt(file, 6)) << 16 |
-                                 std::uint32_t(byteAt(file, 7)) << 24;
+    const std::uint32_t length =
+        std::uint32_t(byteAt(file, 4)) | std::uint32_t(byteAt(file, 5)) << 8 |
+        std::uint32_t(byteAt(file, 6)) << 16 | std::uint32_t(byteAt(file, 7)) << 24;
     info.FileLength = static_cast<std::int32_t>(length);
 
     QByteArray data = file;
@@ -44,12 +43,12 @@ TSwfInfo referenceSwfInfo(const QByteArray& file)
         }
         const QByteArray input = file.size() > 8 ? file.mid(8) : QByteArray();
         uLongf outLen = static_cast<uLongf>(out.size());
-        const int rc = uncompress(out.data(), &outLen,
-                                  reinterpret_cast<const Bytef*>(input.constData()),
-                                  static_cast<uLong>(input.size()));
+        const int rc =
+            uncompress(out.data(), &outLen, reinterpret_cast<const Bytef*>(input.constData()),
+                       static_cast<uLong>(input.size()));
         const std::size_t n = rc == Z_OK ? outLen : out.size();
-        data = file.left(8) + QByteArray(reinterpret_cast<const char*>(out.data()),
-                                         static_cast<qsizetype>(n));
+        data = file.left(8) +
+               QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(n));
     }
 
     const int nbits = byteAt(data, 8) >> 3;

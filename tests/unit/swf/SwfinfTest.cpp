@@ -71,8 +71,8 @@ QByteArray cws(int version, const QByteArray& bodyBytes, std::optional<std::uint
            zlibPack(bodyBytes);
 }
 
-TSwfInfo info(int status, int version, int length, int xMin, int xMax, int yMin, int yMax,
-              int rate, int count)
+TSwfInfo info(int status, int version, int length, int xMin, int xMax, int yMin, int yMax, int rate,
+              int count)
 {
     TSwfInfo i;
     i.Status = status;
