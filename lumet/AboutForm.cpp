@@ -9,10 +9,12 @@
 #include <QScreen>
 
 TAboutForm::TAboutForm(IProgramLauncher& launcher, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::TAboutForm>()),
-      m_launcher(launcher)
+    : QDialog(parent,
+              // A dialog frame: title and close box, nothing to minimise or
+              // maximise.
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::TAboutForm>()), m_launcher(launcher)
 {
     m_ui->setupUi(this);
     setFixedSize(265, 195);
@@ -36,9 +38,9 @@ void TAboutForm::Label5Click()
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->Label5 && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-        && m_ui->Label5->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    if (watched == m_ui->Label5 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_ui->Label5->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         Label5Click();
         return true;
     }

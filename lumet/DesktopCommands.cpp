@@ -25,9 +25,12 @@ bool OpenDateTimeSettings(IProgramLauncher& launcher)
     };
     // The desktops' own applets, most common first.
     static const Applet applets[] = {
-        {"gnome-control-center", "datetime"}, {"systemsettings", "kcm_clock"},
-        {"kcmshell5", "kcm_clock"},           {"mate-time-admin", nullptr},
-        {"lxqt-admin-time", nullptr},         {"cinnamon-settings", "calendar"},
+        {"gnome-control-center", "datetime"},
+        {"systemsettings", "kcm_clock"},
+        {"kcmshell5", "kcm_clock"},
+        {"mate-time-admin", nullptr},
+        {"lxqt-admin-time", nullptr},
+        {"cinnamon-settings", "calendar"},
         {"time-admin", nullptr},
     };
     for (const Applet& applet : applets) {

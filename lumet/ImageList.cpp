@@ -18,9 +18,9 @@ QPixmap render(const QString& resource, int size)
 }
 
 const char* const kMenuPictures[ImageList::Count] = {
-    "menu00-about",      "menu01-lumet",   "menu02-folder", "menu03-show",
-    "menu04-screensaver", "menu05-timer",  "menu06-datetime", "menu07-options",
-    "menu08-exit",       "menu09-file",    "menu10-selectfile", "menu11-checkedfile",
+    "menu00-about",       "menu01-lumet", "menu02-folder",     "menu03-show",
+    "menu04-screensaver", "menu05-timer", "menu06-datetime",   "menu07-options",
+    "menu08-exit",        "menu09-file",  "menu10-selectfile", "menu11-checkedfile",
 };
 
 } // namespace
@@ -37,7 +37,8 @@ ImageList::ImageList()
     initResources();
     for (const char* name : kMenuPictures) {
         QIcon icon;
-        icon.addPixmap(render(QStringLiteral(":/lumet/images/%1.svg").arg(QLatin1String(name)), 16));
+        icon.addPixmap(
+            render(QStringLiteral(":/lumet/images/%1.svg").arg(QLatin1String(name)), 16));
         m_icons.append(icon);
     }
 }

@@ -96,12 +96,15 @@ void TMainForm::buildMenu()
     MLumetFile->setObjectName(QStringLiteral("MLumetFile"));
     // The generated file items go above N3 (start-up step 7).
     N3 = separator(lumetFiles, "N3");
-    MSelectLumet = add(lumetFiles, "MSelectLumet", QStringLiteral("Select Lumet File..."), ImageList::SelectFile);
+    MSelectLumet = add(lumetFiles, "MSelectLumet", QStringLiteral("Select Lumet File..."),
+                       ImageList::SelectFile);
     MShowLumet = add(&PopupMenu1, "MShowLumet", QStringLiteral("Hide Lumet"), ImageList::ShowLumet);
-    MStartScreenSavers =
-        add(&PopupMenu1, "MStartScreenSavers", QStringLiteral("Start Screen Saver"), ImageList::ScreenSaver);
-    MStartTimer = add(&PopupMenu1, "MStartTimer", QStringLiteral("Start Task Timer"), ImageList::TaskTimer);
-    MDateTime = add(&PopupMenu1, "MDateTime", QStringLiteral("Date and Time ..."), ImageList::DateTime);
+    MStartScreenSavers = add(&PopupMenu1, "MStartScreenSavers",
+                             QStringLiteral("Start Screen Saver"), ImageList::ScreenSaver);
+    MStartTimer =
+        add(&PopupMenu1, "MStartTimer", QStringLiteral("Start Task Timer"), ImageList::TaskTimer);
+    MDateTime =
+        add(&PopupMenu1, "MDateTime", QStringLiteral("Date and Time ..."), ImageList::DateTime);
     MOptions = add(&PopupMenu1, "MOptions", QStringLiteral("Options ..."), ImageList::Options);
     N2 = separator(&PopupMenu1, "N2");
     MExit = add(&PopupMenu1, "MExit", QStringLiteral("Exit"), ImageList::Exit);
@@ -113,7 +116,8 @@ void TMainForm::buildMenu()
     connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
 
     // Nothing is enabled before start-up has finished.
-    for (QAction* item : {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer, MDateTime, MOptions, MExit})
+    for (QAction* item : {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer,
+                          MDateTime, MOptions, MExit})
         item->setEnabled(false);
 }
 
@@ -163,7 +167,8 @@ void TMainForm::FormCreate()
 
     // 2. The private temporary folder and the backdrop file in it.
     runStep([this] {
-        TempDir = withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
+        TempDir =
+            withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
         BackdropFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("_bg.tmp");
     });
 
@@ -233,7 +238,8 @@ int TMainForm::taskCount() const
 
 void TMainForm::UpdateMenuState()
 {
-    const MenuState state = ComputeMenuState({ShowLumet, CommandsEnabled, AlarmClock, StartTask, taskCount()});
+    const MenuState state =
+        ComputeMenuState({ShowLumet, CommandsEnabled, AlarmClock, StartTask, taskCount()});
     MShowLumet->setText(state.showLumetCaption);
     for (QAction* item : {MAbout, MStartScreenSavers, MStartTimer, MDateTime, MExit})
         item->setEnabled(state.commandsEnabled);

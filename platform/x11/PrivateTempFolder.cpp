@@ -21,7 +21,9 @@ QString withSlash(const QString& dir)
 // be used: a file written there could be read or redirected by them.
 bool isPrivateFolder(const QByteArray& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;

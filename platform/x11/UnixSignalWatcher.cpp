@@ -28,7 +28,9 @@ UnixSignalWatcher::~UnixSignalWatcher()
 {
     if (!m_notifier)
         return;
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = SIG_DFL;
     for (int s : kSignals)
         ::sigaction(s, &sa, nullptr);
@@ -55,7 +57,9 @@ bool UnixSignalWatcher::watch(std::function<void()> onRequest)
         if (m_onRequest)
             m_onRequest();
     });
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -31,9 +31,9 @@ void X11WindowHints::skipTaskbar(QWindow* window)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
-            == Success
-        && data) {
+    if (XGetWindowProperty(display, id, state, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
         if (type == XA_ATOM && format == 32) {
             const auto* existing = reinterpret_cast<const Atom*>(data);
             atoms.assign(existing, existing + count);
@@ -44,7 +44,8 @@ void X11WindowHints::skipTaskbar(QWindow* window)
         if (std::find(atoms.begin(), atoms.end(), a) == atoms.end())
             atoms.push_back(a);
     XChangeProperty(display, id, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
 
     // Mapped window: only a request to the window manager changes its state.
     if (window->isVisible()) {

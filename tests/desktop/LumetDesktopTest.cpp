@@ -23,14 +23,16 @@ using Window = DesktopSession::Window;
 
 // What the menu says, top to bottom, as a user reads it.
 const QStringList kMenuCaptions = {
-    QStringLiteral("About ..."),        QStringLiteral("Lumet Files"),        QStringLiteral("Show Lumet"),
-    QStringLiteral("Start Screen Saver"), QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
+    QStringLiteral("About ..."),        QStringLiteral("Lumet Files"),
+    QStringLiteral("Show Lumet"),       QStringLiteral("Start Screen Saver"),
+    QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
     QStringLiteral("Options ..."),      QStringLiteral("Exit")};
 // The commands this build carries out; the character commands and the
 // options dialog are not there yet and stay disabled.
-const QStringList kWorkingCommands = {QStringLiteral("About ..."), QStringLiteral("Start Screen Saver"),
-                                      QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
-                                      QStringLiteral("Exit")};
+const QStringList kWorkingCommands = {QStringLiteral("About ..."),
+                                      QStringLiteral("Start Screen Saver"),
+                                      QStringLiteral("Start Task Timer"),
+                                      QStringLiteral("Date and Time ..."), QStringLiteral("Exit")};
 
 // A private copy of the program folder: lumet writes its movie list there on
 // first start, and tests run side by side, so none may write into the shared
@@ -79,7 +81,8 @@ protected:
             const QString shot = m_desktop.saveScreenshot(QStringLiteral("failure"));
             std::cerr << "screenshot: " << shot.toStdString() << "\n";
             if (m_lumet)
-                std::cerr << "lumet's output:\n" << m_desktop.programLog(m_lumet).toStdString() << "\n";
+                std::cerr << "lumet's output:\n"
+                          << m_desktop.programLog(m_lumet).toStdString() << "\n";
         }
     }
 
@@ -94,8 +97,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFileInfo(m_registryFile).path()));
         QFile file(m_registryFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n\"ApplicationDir\"=\""
-                   + m_programDir.toUtf8() + "\"\r\n" + values + "\r\n");
+        file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]"
+                   "\r\n\"ApplicationDir\"=\"" +
+                   m_programDir.toUtf8() + "\"\r\n" + values + "\r\n");
     }
 
     // A fresh read of the settings, as the next start would see them.
@@ -210,8 +214,14 @@ protected:
         EXPECT_TRUE(m_desktop.waitUntil([&] { return m_desktop.popupsOf(pid).empty(); })) << [&] {
             std::string left;
             for (const Window& w : m_desktop.popupsOf(pid))
-                left += QStringLiteral("%1 %2 %3x%4+%5+%6\n").arg(w.id, 0, 16).arg(w.name).arg(w.geometry.width())
-                            .arg(w.geometry.height()).arg(w.geometry.x()).arg(w.geometry.y()).toStdString();
+                left += QStringLiteral("%1 %2 %3x%4+%5+%6\n")
+                            .arg(w.id, 0, 16)
+                            .arg(w.name)
+                            .arg(w.geometry.width())
+                            .arg(w.geometry.height())
+                            .arg(w.geometry.x())
+                            .arg(w.geometry.y())
+                            .toStdString();
             return left;
         }();
     }
@@ -224,9 +234,23 @@ protected:
             trayIcons.append(w.id);
         std::vector<Window> result;
         for (const Window& w : m_desktop.windowsOf(pid))
-            if (w.viewable && !w.overrideRedirect && w.geometry.width() > 1 && !trayIcons.contains(w.id))
+            if (w.viewable && !w.overrideRedirect && w.geometry.width() > 1 &&
+                !trayIcons.contains(w.id))
                 result.push_back(w);
         return result;
+    }
+
+    // Pixels of the program icon's amber in `area` of the screen.
+    int amberPixels(const QRect& area)
+    {
+        const QImage shot = m_desktop.grab(area);
+        int amber = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                amber += c.red() > 200 && c.green() > 130 && c.green() < 220 && c.blue() < 80;
+            }
+        return amber;
     }
 
     bool waitForExit(QProcess* process)
@@ -252,16 +276,8 @@ TEST_F(LumetDesktop, trayIconAppearsInTheTray)
     EXPECT_GT(icon->geometry.center().y(), 768 - 30);
 
     // The program's own picture is really drawn there: its amber disc.
-    EXPECT_TRUE(m_desktop.waitUntil([&] {
-        const QImage shot = m_desktop.grab(icon->geometry);
-        int amber = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QColor c = QColor::fromRgb(shot.pixel(x, y));
-                amber += c.red() > 200 && c.green() > 130 && c.green() < 220 && c.blue() < 80;
-            }
-        return amber > shot.width() * shot.height() / 4;
-    }));
+    const int area = icon->geometry.width() * icon->geometry.height();
+    EXPECT_TRUE(m_desktop.waitUntil([&] { return amberPixels(icon->geometry) > area / 4; }));
 }
 
 TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
@@ -274,8 +290,10 @@ TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
     QFile list(m_programDir + QStringLiteral("ScreenSaver.lit"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QString listed = QString::fromUtf8(list.readAll());
-    for (const QString& movie : QDir(m_programDir + QStringLiteral("ScreenSaver")).entryList({QStringLiteral("*.swf")}))
-        EXPECT_TRUE(listed.contains(QStringLiteral("/ScreenSaver/") + movie)) << movie.toStdString();
+    for (const QString& movie :
+         QDir(m_programDir + QStringLiteral("ScreenSaver")).entryList({QStringLiteral("*.swf")}))
+        EXPECT_TRUE(listed.contains(QStringLiteral("/ScreenSaver/") + movie))
+            << movie.toStdString();
 
     QProcess* second = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"));
     // Generous for a loaded machine; a second instance that stayed would
@@ -318,6 +336,18 @@ TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
         return about.has_value();
     }));
     EXPECT_TRUE(about->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_EQ(about->geometry.size(), QSize(265, 195));
+    QString said;
+    m_desktop.waitUntil([&] {
+        said.clear();
+        for (const auto& line : m_desktop.readText(m_desktop.grab(about->geometry)))
+            said += DesktopSession::normalised(line.text) + QLatin1Char(' ');
+        return said.contains(QLatin1String("version12"));
+    });
+    EXPECT_TRUE(said.contains(QLatin1String("lumet"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("version12"))) << said.toStdString();
+    EXPECT_GT(amberPixels(QRect(about->geometry.topLeft() + QPoint(184, 24), QSize(48, 48))),
+              48 * 48 / 4);
 
     // With the box up the menu still opens, but every command is disabled.
     menu = openMenu(pid);
@@ -373,7 +403,8 @@ TEST_F(LumetDesktop, exitFromTheMenuStoresTheStateAndRemovesTheBackdrop)
 
 TEST_F(LumetDesktop, hiddenCharacterStartsInTheTrayAlone)
 {
-    writeSettings("\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
+    writeSettings(
+        "\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
     QProcess* lumet = startLumet();
     const qint64 pid = lumet->processId();
     const auto menu = openMenu(pid);
@@ -442,6 +473,26 @@ TEST_F(LumetDesktop, terminationSignalRunsTheExitSequence)
     EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 0);
     EXPECT_EQ(storedString(SettingsKeys::LumetFile), QString());
     EXPECT_FALSE(backdrop.exists());
+}
+
+TEST_F(LumetDesktop, terminationWhileTheAboutBoxIsUpStillEndsCleanly)
+{
+    writeSettings("\"Top\"=dword:00000009");
+    QProcess* lumet = startLumet();
+    const qint64 pid = lumet->processId();
+    const auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    const auto about = find(readMenu(*menu), QStringLiteral("About ..."));
+    ASSERT_TRUE(about);
+    m_desktop.click(about->box.center());
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return !ordinaryWindows(pid).empty(); }));
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(waitForExit(lumet));
+    EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumet->exitCode(), 0);
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), 9);
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
 }
 
 } // namespace

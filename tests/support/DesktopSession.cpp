@@ -29,13 +29,11 @@ void dieWithParent()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-template <typename T>
-struct FreeReply
+template <typename T> struct FreeReply
 {
     void operator()(T* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 } // namespace
 
@@ -102,7 +100,8 @@ bool DesktopSession::start()
     if (m_options.windowManager) {
         startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
                     QStringLiteral("openbox.log"));
-        if (!waitUntil([this] { return rootHasProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK")); }))
+        if (!waitUntil(
+                [this] { return rootHasProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK")); }))
             return fail(QStringLiteral("openbox did not become ready"));
     }
     if (m_options.tray) {
@@ -113,7 +112,8 @@ bool DesktopSession::start()
              QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
              QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")},
             QStringLiteral("trayer.log"));
-        if (!waitUntil([this] { return selectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) != 0; }))
+        if (!waitUntil(
+                [this] { return selectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) != 0; }))
             return fail(QStringLiteral("trayer did not become ready"));
     }
     return true;
@@ -140,11 +140,12 @@ bool DesktopSession::startXvfb()
     m_helpers.push_back(xvfb);
     xvfb->setChildProcessModifier(dieWithParent);
     xvfb->setStandardErrorFile(m_root.filePath(QStringLiteral("xvfb.log")));
-    xvfb->start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"),
-                 QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
-                 QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    xvfb->start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+         QStringLiteral("0"),
+         QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!xvfb->waitForStarted(10000))
         return fail(QStringLiteral("cannot start Xvfb: %1").arg(xvfb->errorString()));
     QByteArray number;
@@ -182,8 +183,8 @@ bool DesktopSession::startBus()
     bus->setChildProcessModifier(dieWithParent);
     bus->setStandardErrorFile(m_root.filePath(QStringLiteral("dbus.log")));
     bus->start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--print-address=1")});
+               {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     QByteArray address;
     const QDeadlineTimer deadline(30000);
     while (!address.contains('\n') && !deadline.hasExpired()) {
@@ -229,10 +230,10 @@ QProcessEnvironment DesktopSession::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys()) {
         // Nothing of the caller's desktop session may leak in.
-        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("DBUS_"))
-            || name.startsWith(QLatin1String("QT_")) || name == QLatin1String("WAYLAND_DISPLAY")
-            || name == QLatin1String("XAUTHORITY") || name == QLatin1String("SESSION_MANAGER")
-            || name == QLatin1String("DESKTOP_SESSION"))
+        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("DBUS_")) ||
+            name.startsWith(QLatin1String("QT_")) || name == QLatin1String("WAYLAND_DISPLAY") ||
+            name == QLatin1String("XAUTHORITY") || name == QLatin1String("SESSION_MANAGER") ||
+            name == QLatin1String("DESKTOP_SESSION"))
             env.remove(name);
     }
     env.insert(QStringLiteral("DISPLAY"), m_display);
@@ -261,8 +262,9 @@ QProcess* DesktopSession::startProgram(const QString& program, const QStringList
         env.insert(name, extra.value(name));
     process->setProcessEnvironment(env);
     process->setChildProcessModifier(dieWithParent);
-    const QString log = m_root.filePath(
-        QStringLiteral("program-%1-%2.log").arg(QFileInfo(program).fileName()).arg(m_programs.size()));
+    const QString log = m_root.filePath(QStringLiteral("program-%1-%2.log")
+                                            .arg(QFileInfo(program).fileName())
+                                            .arg(m_programs.size()));
     process->setProperty("log", log);
     process->setStandardOutputFile(log);
     process->setStandardErrorFile(log, QIODevice::Append);
@@ -341,8 +343,8 @@ quint32 DesktopSession::selectionOwner(const QString& selection) const
 {
     if (!m_xcb)
         return 0;
-    Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_xcb, xcb_get_selection_owner(m_xcb, atom(selection)), nullptr));
+    Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        m_xcb, xcb_get_selection_owner(m_xcb, atom(selection)), nullptr));
     return reply ? reply->owner : 0;
 }
 
@@ -354,7 +356,8 @@ QString DesktopSession::readProperty(quint32 window, const QString& property, qu
     if (!m_xcb)
         return {};
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_xcb, xcb_get_property(m_xcb, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        m_xcb,
+        xcb_get_property(m_xcb, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
         nullptr));
     if (!reply || reply->type == XCB_NONE)
         return {};
@@ -389,8 +392,10 @@ std::vector<DesktopSession::Window> DesktopSession::windows() const
         auto it = atomNames.find(a);
         if (it != atomNames.end())
             return it->second;
-        Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(m_xcb, xcb_get_atom_name(m_xcb, a), nullptr));
-        QString n = r ? QString::fromLatin1(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()))
+        Reply<xcb_get_atom_name_reply_t> r(
+            xcb_get_atom_name_reply(m_xcb, xcb_get_atom_name(m_xcb, a), nullptr));
+        QString n = r ? QString::fromLatin1(xcb_get_atom_name_name(r.get()),
+                                            xcb_get_atom_name_name_length(r.get()))
                       : QString();
         atomNames[a] = n;
         return n;
@@ -400,7 +405,8 @@ std::vector<DesktopSession::Window> DesktopSession::windows() const
     while (!pending.empty()) {
         const auto [id, parent] = pending.back();
         pending.pop_back();
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_xcb, xcb_query_tree(m_xcb, id), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_xcb, xcb_query_tree(m_xcb, id), nullptr));
         if (!tree)
             continue; // gone meanwhile
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -414,7 +420,8 @@ std::vector<DesktopSession::Window> DesktopSession::windows() const
         w.parent = parent;
         Reply<xcb_get_window_attributes_reply_t> attr(
             xcb_get_window_attributes_reply(m_xcb, xcb_get_window_attributes(m_xcb, id), nullptr));
-        Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(m_xcb, xcb_get_geometry(m_xcb, id), nullptr));
+        Reply<xcb_get_geometry_reply_t> geo(
+            xcb_get_geometry_reply(m_xcb, xcb_get_geometry(m_xcb, id), nullptr));
         Reply<xcb_translate_coordinates_reply_t> pos(xcb_translate_coordinates_reply(
             m_xcb, xcb_translate_coordinates(m_xcb, id, m_rootWindow, 0, 0), nullptr));
         if (!attr || !geo || !pos)
@@ -463,9 +470,10 @@ std::vector<DesktopSession::Window> DesktopSession::trayIconsOf(qint64 pid) cons
         byId[w.id] = &w;
     auto insideTray = [&](const Window& icon) {
         // Embedded icons are reparented into the tray host's own windows.
-        for (auto it = byId.find(icon.parent); it != byId.end(); it = byId.find(it->second->parent)) {
-            if (it->second->wmClass == QLatin1String("Trayer")
-                || (trayPid() && it->second->pid == trayPid()))
+        for (auto it = byId.find(icon.parent); it != byId.end();
+             it = byId.find(it->second->parent)) {
+            if (it->second->wmClass == QLatin1String("Trayer") ||
+                (trayPid() && it->second->pid == trayPid()))
                 return true;
         }
         return false;
@@ -486,8 +494,8 @@ std::vector<DesktopSession::Window> DesktopSession::popupsOf(qint64 pid) const
         icons.push_back(w.id);
     std::vector<Window> result;
     for (const Window& w : windowsOf(pid))
-        if (w.viewable && w.overrideRedirect && w.geometry.width() > 1 && w.geometry.height() > 1
-            && std::find(icons.begin(), icons.end(), w.id) == icons.end())
+        if (w.viewable && w.overrideRedirect && w.geometry.width() > 1 && w.geometry.height() > 1 &&
+            std::find(icons.begin(), icons.end(), w.id) == icons.end())
             result.push_back(w);
     return result;
 }
@@ -527,18 +535,16 @@ QString DesktopSession::saveScreenshot(const QString& name) const
 
 bool DesktopSession::moveMouse(const QPoint& to)
 {
-    return runTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())})
-           == 0;
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()),
+                                               QString::number(to.y())}) == 0;
 }
 
 bool DesktopSession::click(const QPoint& at, int button)
 {
     // Move first and let the pointer settle, so the click lands on the window
     // now under it rather than where the pointer was.
-    return moveMouse(at)
-           && runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)})
-                  == 0;
+    return moveMouse(at) && runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("click"), QString::number(button)}) == 0;
 }
 
 bool DesktopSession::key(const QString& keys)
@@ -563,13 +569,15 @@ std::vector<DesktopSession::TextLine> DesktopSession::readText(const QImage& ima
         for (int x = 0; x < grey.width(); ++x)
             ++histogram[row[x]];
     }
-    const int background = static_cast<int>(std::max_element(histogram, histogram + 256) - histogram);
+    const int background =
+        static_cast<int>(std::max_element(histogram, histogram + 256) - histogram);
     for (int y = 0; y < grey.height(); ++y) {
         uchar* row = grey.scanLine(y);
         for (int x = 0; x < grey.width(); ++x)
             row[x] = std::abs(row[x] - background) > 24 ? 0 : 255;
     }
-    const QImage big = grey.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage big =
+        grey.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString input = m_root.filePath(QStringLiteral("ocr-%1.png").arg(m_shots++));
     if (!big.save(input))
         return lines;
@@ -577,8 +585,7 @@ std::vector<DesktopSession::TextLine> DesktopSession::readText(const QImage& ima
     if (runTool(QStringLiteral("tesseract"),
                 {input, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
                  QStringLiteral("tsv")},
-                &tsv, 60000)
-        != 0)
+                &tsv, 60000) != 0)
         return lines;
 
     // level page block par line word left top width height conf text
@@ -592,8 +599,8 @@ std::vector<DesktopSession::TextLine> DesktopSession::readText(const QImage& ima
         if (text.isEmpty())
             continue;
         const QString key = QString::fromLatin1(f[2] + '.' + f[3] + '.' + f[4]);
-        const QRect box(f[6].toInt() / scale, f[7].toInt() / scale, (f[8].toInt() + scale - 1) / scale,
-                        (f[9].toInt() + scale - 1) / scale);
+        const QRect box(f[6].toInt() / scale, f[7].toInt() / scale,
+                        (f[8].toInt() + scale - 1) / scale, (f[9].toInt() + scale - 1) / scale);
         auto it = byLine.find(key);
         if (it == byLine.end()) {
             byLine[key] = TextLine{text, box};

@@ -41,9 +41,9 @@ public:
         QRect geometry; // in root coordinates
         bool viewable = false;
         bool overrideRedirect = false;
-        qint64 pid = 0; // _NET_WM_PID, 0 when not set
-        QString name;    // _NET_WM_NAME, else WM_NAME
-        QString wmClass; // the class part of WM_CLASS
+        qint64 pid = 0;         // _NET_WM_PID, 0 when not set
+        QString name;           // _NET_WM_NAME, else WM_NAME
+        QString wmClass;        // the class part of WM_CLASS
         QStringList netWmState; // atom names
         QStringList windowType; // atom names
         bool xembed = false;    // has _XEMBED_INFO (tray icons; Qt sets it on all its windows)
@@ -105,7 +105,7 @@ public:
     quint32 atom(const QString& name) const;
     quint32 selectionOwner(const QString& selection) const;
     bool rootHasProperty(const QString& property) const;
-    std::vector<Window> windows() const;       // the whole window tree
+    std::vector<Window> windows() const; // the whole window tree
     std::vector<Window> windowsOf(qint64 pid) const;
     // Tray icons of `pid` that the tray host has embedded and shows.
     std::vector<Window> trayIconsOf(qint64 pid) const;
@@ -155,4 +155,3 @@ inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
-

@@ -34,7 +34,7 @@ TEST(StartScreenSaver, fallsBackToPathThenGivesUpSilently)
 struct AppletCase
 {
     const char* name;
-    QStringList installed; // names found on PATH
+    QStringList installed;       // names found on PATH
     const char* expectedProgram; // nullptr: nothing started
     QStringList expectedArguments;
 };
@@ -63,7 +63,8 @@ TEST_P(DateTimeApplet, startsTheFirstInstalledApplet)
     }
     EXPECT_TRUE(started);
     ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0].program, QStringLiteral("/usr/bin/") + QLatin1String(c.expectedProgram));
+    EXPECT_EQ(launcher.started[0].program,
+              QStringLiteral("/usr/bin/") + QLatin1String(c.expectedProgram));
     EXPECT_EQ(launcher.started[0].arguments, c.expectedArguments);
 }
 
@@ -71,11 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DateTimeApplet,
     ::testing::Values(
         AppletCase{"none", {}, nullptr, {}},
-        AppletCase{"gnome", {QStringLiteral("gnome-control-center")}, "gnome-control-center",
+        AppletCase{"gnome",
+                   {QStringLiteral("gnome-control-center")},
+                   "gnome-control-center",
                    {QStringLiteral("datetime")}},
-        AppletCase{"gnomeWinsOverMate", {QStringLiteral("mate-time-admin"), QStringLiteral("gnome-control-center")},
-                   "gnome-control-center", {QStringLiteral("datetime")}},
-        AppletCase{"kdeWithoutSystemSettings", {QStringLiteral("kcmshell5")}, "kcmshell5",
+        AppletCase{"gnomeWinsOverMate",
+                   {QStringLiteral("mate-time-admin"), QStringLiteral("gnome-control-center")},
+                   "gnome-control-center",
+                   {QStringLiteral("datetime")}},
+        AppletCase{"kdeWithoutSystemSettings",
+                   {QStringLiteral("kcmshell5")},
+                   "kcmshell5",
                    {QStringLiteral("kcm_clock")}},
         AppletCase{"mateNoArguments", {QStringLiteral("mate-time-admin")}, "mate-time-admin", {}},
         AppletCase{"lastResort", {QStringLiteral("time-admin")}, "time-admin", {}}),

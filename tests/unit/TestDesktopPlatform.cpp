@@ -80,7 +80,9 @@ TEST_F(TempFolderTest, makesAPrivateFolderOfTheUser)
 {
     const QString dir = PrivateTempFolder().userTempDir();
     EXPECT_EQ(dir, expected() + QLatin1Char('/'));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(expected()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // A second run takes the same folder again.
@@ -102,7 +104,9 @@ TEST_F(TempFolderTest, refusesAPlantedLinkOrAnOpenFolder)
     ::chmod(QFile::encodeName(expected()).constData(), 0777);
     dir = PrivateTempFolder().userTempDir();
     EXPECT_NE(dir, expected() + QLatin1Char('/'));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
 }

@@ -73,8 +73,7 @@ protected:
 
     static QList<QAction*> commands(TMainForm& form)
     {
-        return {form.MAbout,      form.MStartScreenSavers, form.MStartTimer,
-                form.MDateTime,   form.MExit};
+        return {form.MAbout, form.MStartScreenSavers, form.MStartTimer, form.MDateTime, form.MExit};
     }
 
     QTemporaryDir m_dir;
@@ -93,11 +92,12 @@ TEST_F(MainFormTest, menuHasEveryItemInOrderWithItsCaption)
     QStringList captions;
     for (QAction* a : form->PopupMenu1.actions())
         captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("About ..."), QStringLiteral("-"),
-                                     QStringLiteral("Lumet Files"), QStringLiteral("Hide Lumet"),
-                                     QStringLiteral("Start Screen Saver"), QStringLiteral("Start Task Timer"),
-                                     QStringLiteral("Date and Time ..."), QStringLiteral("Options ..."),
-                                     QStringLiteral("-"), QStringLiteral("Exit")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("About ..."), QStringLiteral("-"),
+                           QStringLiteral("Lumet Files"), QStringLiteral("Hide Lumet"),
+                           QStringLiteral("Start Screen Saver"), QStringLiteral("Start Task Timer"),
+                           QStringLiteral("Date and Time ..."), QStringLiteral("Options ..."),
+                           QStringLiteral("-"), QStringLiteral("Exit")}));
     ASSERT_TRUE(form->MLumetFile->menu());
     const QList<QAction*> sub = form->MLumetFile->menu()->actions();
     ASSERT_EQ(sub.size(), 2);
@@ -146,7 +146,8 @@ TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
         EXPECT_FALSE(form->ShowLumet);
         EXPECT_TRUE(form->LumetFile.isEmpty());
         EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
-        EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m_messages.shown.isEmpty())
+            << m_messages.shown.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(storedString(ApplicationDir), m_programDir);
     ASSERT_TRUE(QFile::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
@@ -199,12 +200,14 @@ class WrongTypedValue : public MainFormTest, public ::testing::WithParamInterfac
 TEST_P(WrongTypedValue, isReportedThenTakesItsDefaultAndStartUpGoesOn)
 {
     const WrongTypeCase& c = GetParam();
-    m_storage.content = settingsFile(c.values + "\r\n\"ClockSound\"=dword:00000002\r\n\"Top\"=dword:00000007");
+    m_storage.content =
+        settingsFile(c.values + "\r\n\"ClockSound\"=dword:00000002\r\n\"Top\"=dword:00000007");
     auto form = makeForm();
     form->FormCreate();
 
     ASSERT_EQ(m_messages.shown.size(), 1) << m_messages.shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(m_messages.shown[0].contains(QLatin1String(c.valueName))) << m_messages.shown[0].toStdString();
+    EXPECT_TRUE(m_messages.shown[0].contains(QLatin1String(c.valueName)))
+        << m_messages.shown[0].toStdString();
     // Values after the bad one are still read, and every command works.
     EXPECT_EQ(form->ClockSound, 2);
     EXPECT_EQ(form->StageTop, 7);
@@ -213,11 +216,12 @@ TEST_P(WrongTypedValue, isReportedThenTakesItsDefaultAndStartUpGoesOn)
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WrongTypedValue,
-                         ::testing::Values(WrongTypeCase{"flag", "\"ShowLumet\"=\"yes\"", "ShowLumet"},
-                                           WrongTypeCase{"number", "\"Left\"=\"far\"", "Left"},
-                                           WrongTypeCase{"late", "\"StartTask\"=\"on\"", "StartTask"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WrongTypedValue,
+    ::testing::Values(WrongTypeCase{"flag", "\"ShowLumet\"=\"yes\"", "ShowLumet"},
+                      WrongTypeCase{"number", "\"Left\"=\"far\"", "Left"},
+                      WrongTypeCase{"late", "\"StartTask\"=\"on\"", "StartTask"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, wrongTypedLeftFallsBackToUnplaced)
 {
