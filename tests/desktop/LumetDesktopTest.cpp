@@ -495,4 +495,67 @@ TEST_F(LumetDesktop, terminationWhileTheAboutBoxIsUpStillEndsCleanly)
     EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
 }
 
+// The commands that start other programs, checked with stand-ins that
+// write down how they were started.
+struct LaunchCase
+{
+    const char* name;
+    const char* caption;
+    const char* program;   // placed as "<folder>/<program>"
+    bool inProgramFolder;  // else in a folder put first on PATH
+    const char* arguments; // what the stand-in must have been given
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LumetLaunches : public LumetDesktop, public ::testing::WithParamInterface<LaunchCase>
+{
+};
+
+TEST_P(LumetLaunches, commandStartsItsProgram)
+{
+    const LaunchCase& c = GetParam();
+    const QString bin =
+        c.inProgramFolder ? m_programDir : m_desktop.root() + QStringLiteral("/bin/");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = m_desktop.root() + QStringLiteral("/started.txt");
+    const QString standIn = bin + QLatin1String(c.program);
+    // The real one (linked into the program folder) must not be what starts.
+    QFile::remove(m_programDir + QLatin1String(c.program));
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$*\" > '" + record.toUtf8() + ".part' && mv '" +
+                 record.toUtf8() + ".part' '" + record.toUtf8() + "'\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    m_lumet = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"), {}, env);
+    const auto menu = openMenu(m_lumet->processId());
+    ASSERT_TRUE(menu);
+    const auto item = find(readMenu(*menu), QLatin1String(c.caption));
+    ASSERT_TRUE(item);
+    m_desktop.click(item->box.center());
+
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return QFile::exists(record); }));
+    QFile started(record);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(), QByteArray(c.arguments));
+    // lumet does not wait for what it started.
+    EXPECT_EQ(m_lumet->state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LumetLaunches,
+                         ::testing::Values(LaunchCase{"screenSaverBesideLumet",
+                                                      "Start Screen Saver", "nimbra", true, "/s"},
+                                           LaunchCase{"screenSaverOnPath", "Start Screen Saver",
+                                                      "nimbra", false, "/s"},
+                                           LaunchCase{"dateAndTimeApplet", "Date and Time ...",
+                                                      "gnome-control-center", false, "datetime"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
