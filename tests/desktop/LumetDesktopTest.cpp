@@ -436,9 +436,16 @@ TEST_F(LumetDesktop, wrongTypedValueIsReportedAndTheMenuStillWorks)
         return true;
     }));
     QString said;
-    for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
-        said += line.text + QLatin1Char(' ');
+    m_desktop.waitUntil(
+        [&] {
+            said.clear();
+            for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
+                said += line.text + QLatin1Char(' ');
+            return said.contains(QLatin1String("Left"));
+        },
+        30000, 200);
     EXPECT_TRUE(said.contains(QLatin1String("Left"))) << said.toStdString();
+    EXPECT_TRUE(box->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
     m_desktop.click(box->geometry.center() + QPoint(0, box->geometry.height() / 2 - 20));
     m_desktop.key(QStringLiteral("Return"));
     ASSERT_TRUE(m_desktop.waitUntil([&] { return ordinaryWindows(pid).empty(); }));
