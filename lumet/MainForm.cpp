@@ -11,6 +11,7 @@
 #include "platform/WindowHints.h"
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
+#include "lumet/sound/SoundSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +52,10 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer3.setObjectName(QStringLiteral("Timer3"));
+
+    m_sound = std::make_unique<SoundSystem>(*m_services.libraries, *m_services.messages,
+                                            *m_services.clock, this);
+    connect(&Timer1, &QTimer::timeout, this, [this] { m_sound->chime().Timer1Timer(); });
 
     buildMenu();
 
@@ -192,7 +197,8 @@ void TMainForm::FormCreate()
     //    build the stage and start Timer3. (ShowLumet is false until the
     //    character choice of step 5.4 exists.)
     // 9. TODO(#6): the stage becomes a desktop-layer window.
-    // 10. The music plug-ins are loaded and hooked up here (lumet/sound).
+    // 10.
+    runStep([this] { m_sound->loadPlugins(winId()); });
     // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
     //     it is empty.
 
@@ -238,6 +244,8 @@ int TMainForm::taskCount() const
 
 void TMainForm::UpdateMenuState()
 {
+    m_sound->chime().setSettings(
+        {AlarmClock, ClockSound, ClockDingIndex, ClockRingIndex, ClockMusicFile});
     const MenuState state =
         ComputeMenuState({ShowLumet, CommandsEnabled, AlarmClock, StartTask, taskCount()});
     MShowLumet->setText(state.showLumetCaption);
@@ -326,7 +334,7 @@ void TMainForm::FormClose()
     if (m_formClosed)
         return;
     m_formClosed = true;
-    // The music plug-ins are told to quit and unloaded here (lumet/sound).
+    m_sound->unloadPlugins();
     // TODO(task table issue): Tasks is destroyed here; it is not written back.
 }
 

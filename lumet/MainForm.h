@@ -11,11 +11,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class IClock;
+class ILibraryLoader;
 class IMessageBox;
 class IProgramLauncher;
 class ITempFolder;
 class IWindowHints;
+class SoundSystem;
 class TAboutForm;
 
 // What the main window works with. Not owned; all must outlive it.
@@ -26,6 +30,8 @@ struct MainFormServices
     IProgramLauncher* launcher = nullptr;
     IWindowHints* windowHints = nullptr;
     ITempFolder* tempFolder = nullptr;
+    ILibraryLoader* libraries = nullptr; // the sound library and the music plug-ins
+    IClock* clock = nullptr;             // the hourly chime's time
     // The folder of the program file, ending in "/".
     QString programDir;
 };
@@ -66,6 +72,9 @@ public:
     void popupMenu(const QPoint& at);
 
     void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+
+    // Every sound of the program goes through here.
+    SoundSystem& sound() { return *m_sound; }
 
     // Tray menu commands.
     void MAboutClick();
@@ -139,6 +148,7 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
     MainFormServices m_services;
+    std::unique_ptr<SoundSystem> m_sound;
     TAboutForm* m_aboutForm = nullptr;
     bool m_closed = false;
     bool m_formClosed = false;

@@ -3,10 +3,12 @@
 #include "LumetApplication.h"
 #include "MainForm.h"
 #include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/QtProgramLauncher.h"
+#include "platform/x11/SystemClock.h"
 #include "platform/x11/UnixSignalWatcher.h"
 #include "platform/x11/X11WindowHints.h"
 
@@ -33,13 +35,19 @@ int main(int argc, char* argv[])
     PrivateTempFolder tempFolder;
     UnixSignalWatcher termination;
 
+    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    DlLibraryLoader libraries(programDir);
+    SystemClock clock;
+
     MainFormServices services;
     services.registry = registry.backends();
     services.messages = &messages;
     services.launcher = &launcher;
     services.windowHints = &windowHints;
     services.tempFolder = &tempFolder;
-    services.programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    services.libraries = &libraries;
+    services.clock = &clock;
+    services.programDir = programDir;
 
     try {
         TMainForm mainForm(services);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/AboutForm.h"
 #include "lumet/MainForm.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLibraryLoader.h"
 #include "platform/fake/FakeMessageBox.h"
 #include "platform/fake/FakeProgramLauncher.h"
 #include "platform/fake/FakeRegistryStorage.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,6 +52,8 @@ protected:
         services.launcher = &m_launcher;
         services.windowHints = &m_hints;
         services.tempFolder = &m_temp;
+        services.libraries = &m_libraries;
+        services.clock = &m_clock;
         services.programDir = m_programDir;
         return std::make_unique<TMainForm>(services);
     }
@@ -84,6 +89,8 @@ protected:
     FakeProgramLauncher m_launcher;
     FakeWindowHints m_hints;
     FakeTempFolder m_temp;
+    FakeLibraryLoader m_libraries;
+    FakeClock m_clock;
 };
 
 TEST_F(MainFormTest, menuHasEveryItemInOrderWithItsCaption)
@@ -284,6 +291,37 @@ TEST_F(MainFormTest, updateMenuStateNeverRestartsARunningTimer)
     form->AlarmClock = false;
     form->UpdateMenuState();
     EXPECT_FALSE(form->Timer1.isActive());
+}
+
+TEST_F(MainFormTest, startUpLoadsThePlugInsAndTimer1ChimesWithTheStoredSettings)
+{
+    {
+        TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        ASSERT_TRUE(key.OpenKey(LumetKey, true));
+        key.WriteBool(QStringLiteral("AlarmClock"), true);
+        key.WriteInteger(QStringLiteral("ClockSound"), 1);
+    }
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_TRUE(m_libraries.log.contains(QStringLiteral("load in_mp3.so failed")));
+    ASSERT_TRUE(form->Timer1.isActive());
+
+    // A tick on the full hour strikes the ding through the sound library,
+    // which this program folder lacks.
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(13, 0, 0));
+    m_messages.shown.clear();
+    form->Timer1.setInterval(0);
+    QElapsedTimer waited;
+    waited.start();
+    while (m_messages.shown.isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 20; ++i) // further ticks in the same second chime no more
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to load 'Sound.dll'.")});
+
+    form->requestClose();
+    EXPECT_EQ(m_libraries.openHandles, 0);
 }
 
 TEST_F(MainFormTest, taskTimerCommandTogglesTheFlagButAnEmptyTableKeepsItOff)
