@@ -7,10 +7,12 @@
 #include "MenuState.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/StageDesktop.h"
 #include "platform/TempFolder.h"
 #include "platform/WindowHints.h"
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
+#include "shared/Swfinf.h"
 #include "lumet/sound/SoundSystem.h"
 
 #include <QApplication>
@@ -56,6 +58,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     m_sound = std::make_unique<SoundSystem>(*m_services.libraries, *m_services.messages,
                                             *m_services.clock, this);
     connect(&Timer1, &QTimer::timeout, this, [this] { m_sound->chime().Timer1Timer(); });
+    connect(&Timer3, &QTimer::timeout, this, &TMainForm::Timer3Timer);
+    setUpStage();
 
     buildMenu();
 
@@ -193,10 +197,19 @@ void TMainForm::FormCreate()
     LastBackground.clear();
 
     // 7. TODO(#6): the "Lumet Files" submenu from ProgramDir + "Lumets".
-    // 8. TODO(#6): when ShowLumet, read the header of LumetFile, place and
-    //    build the stage and start Timer3. (ShowLumet is false until the
-    //    character choice of step 5.4 exists.)
-    // 9. TODO(#6): the stage becomes a desktop-layer window.
+    // 8. The stage, when the character is shown (the build starts Timer3).
+    if (ShowLumet)
+        runStep([this] {
+            PlaceStage(StageRule::Startup, GetSwfInfo(LumetFile));
+            BuildStage();
+        });
+    // 9. The stage lives on the desktop layer.
+    runStep([this] {
+        winId(); // the native window must exist before its type is set
+        if (m_services.stageDesktop)
+            m_services.stageDesktop->makeDesktopWindow(windowHandle());
+        raise();
+    });
     // 10.
     runStep([this] { m_sound->loadPlugins(winId()); });
     // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
@@ -389,6 +402,8 @@ void TMainForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ApplicationEvents1Message(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::Show:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "ImageList.h"
+#include "StagePlacement.h"
+#include "platform/StageView.h"
 #include "shared/Registry.h"
 
 #include <QMenu>
@@ -17,10 +19,12 @@ class IClock;
 class ILibraryLoader;
 class IMessageBox;
 class IProgramLauncher;
+class IStageDesktop;
 class ITempFolder;
 class IWindowHints;
 class SoundSystem;
 class TAboutForm;
+struct TSwfInfo;
 
 // What the main window works with. Not owned; all must outlive it.
 struct MainFormServices
@@ -34,6 +38,10 @@ struct MainFormServices
     IClock* clock = nullptr;             // the hourly chime's time
     // The folder of the program file, ending in "/".
     QString programDir;
+    // The stage: the desktop under it, and the maker of its web view (none:
+    // the stage is placed and its backdrop taken, but no page is loaded).
+    IStageDesktop* stageDesktop = nullptr;
+    std::function<std::unique_ptr<IStageView>(QWidget* parent)> makeStageView;
 };
 
 // The main window: the stage on which the character plays, and the owner of
@@ -76,6 +84,36 @@ public:
     // Every sound of the program goes through here.
     SoundSystem& sound() { return *m_sound; }
 
+    // The stage (MainFormStage.cpp).
+    //
+    // Sets the stage rectangle (StageLeft .. StageBottom) for a movie with
+    // header `info` by `rule`, from the corner StageLeft/StageTop.
+    void PlaceStage(StageRule rule, const TSwfInfo& info);
+    // Uncovers the desktop, copies the piece under the stage rectangle into
+    // BackdropFile, moves and sizes the window and loads the stage page for
+    // LumetFile. Callers hide the stage before (hide(): the page is
+    // replaced anyway) and show it after (ShowStage()), as their own step
+    // says. The first build of the run starts Timer3. Throws
+    // EFCreateError when the backdrop cannot be written; the page of the
+    // previous build then stays.
+    void BuildStage();
+    // Whether a BuildStage has run in this run.
+    bool StageBuilt() const { return m_stageBuilt; }
+    // "Hide Lumet": pauses the player, hides the window, then freezes the
+    // page, so that a hidden character costs nothing.
+    void HideStage();
+    // "Show Lumet" and the end of every rebuild: shows the window and lets
+    // the movie go on from where it stopped.
+    void ShowStage();
+    // The backdrop watch: rebuilds the stage when the desktop's picture or
+    // colour changes.
+    void Timer3Timer();
+    // The page has loaded: its body loses its border.
+    void CppWebBrowser1DocumentComplete(bool ok);
+    // The application-wide mouse handling: dragging the stage and the
+    // right-button menu. Returns true when `event` is consumed.
+    bool ApplicationEvents1Message(QObject* watched, QEvent* event);
+
     // Tray menu commands.
     void MAboutClick();
     void MStartScreenSaversClick();
@@ -84,6 +122,7 @@ public:
     void MExitClick();
 
     // Components.
+    IStageView* CppWebBrowser1 = nullptr; // owned by m_stageView; null without a view maker
     ImageList ImageList1;
     QMenu PopupMenu1;
     QAction* MAbout = nullptr;
@@ -147,7 +186,19 @@ private:
     int taskCount() const;
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
+    // Stage helpers (MainFormStage.cpp).
+    void setUpStage();
+    // Hides the window, waits `delayMs`, builds, and shows the window
+    // again when `showAfter` (also when the build fails).
+    void rebuildStage(int delayMs, bool showAfter);
+    bool watchDesktopValue(const QString& key, const QString& name, QString& last);
+    QSize screenSize() const;
+
     MainFormServices m_services;
+    std::unique_ptr<IStageView> m_stageView;
+    bool m_stageBuilt = false;
+    bool m_stagePaused = false;
+    quint64 m_stageVisibility = 0; // counts hide/show requests
     std::unique_ptr<SoundSystem> m_sound;
     TAboutForm* m_aboutForm = nullptr;
     bool m_closed = false;

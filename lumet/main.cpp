@@ -10,10 +10,13 @@
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
+#include "platform/web/RuffleView.h"
 
 int main(int argc, char* argv[])
 {
+    RuffleView::prepareProcess(); // before the application object
     LumetApplication app(argc, argv);
     // The name titles the error box. (A display name would also be appended
     // to every window title, and the About box is titled "About" alone.)
@@ -38,6 +41,7 @@ int main(int argc, char* argv[])
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     DlLibraryLoader libraries(programDir);
     SystemClock clock;
+    X11StageDesktop stageDesktop;
 
     MainFormServices services;
     services.registry = registry.backends();
@@ -48,6 +52,8 @@ int main(int argc, char* argv[])
     services.libraries = &libraries;
     services.clock = &clock;
     services.programDir = programDir;
+    services.stageDesktop = &stageDesktop;
+    services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 
     try {
         TMainForm mainForm(services);

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+class QWindow;
+
+// What the stage needs of the desktop it stands on: the screen, the request
+// that uncovers the desktop, a copy of the screen's pixels, and the desktop
+// layer for its window.
+class IStageDesktop
+{
+public:
+    IStageDesktop() = default;
+    virtual ~IStageDesktop() = default;
+    IStageDesktop(const IStageDesktop&) = delete;
+    IStageDesktop& operator=(const IStageDesktop&) = delete;
+
+    // The size of the primary screen in pixels now; an empty size when there
+    // is no screen.
+    virtual QSize screenSize() = 0;
+    // Asks the window manager to show the desktop (every ordinary window
+    // minimised). Does nothing without a window manager; never fails.
+    virtual void showDesktop() = 0;
+    // Blocks the calling thread for `ms` milliseconds without processing
+    // events, so that the desktop settles before it is copied.
+    virtual void wait(int ms) = 0;
+    // A copy of `area` of the whole screen, `area`'s size exactly; parts that
+    // lie outside the screen are black. A null image when the screen cannot
+    // be read.
+    virtual QImage grabScreen(const QRect& area) = 0;
+    // Puts `window` on the desktop layer: below every ordinary window, kept
+    // when the desktop is shown, out of the taskbar and pager. Call it after
+    // the native window exists and before it is first shown. Does nothing
+    // when `window` has no native window or the display is not X11.
+    virtual void makeDesktopWindow(QWindow* window) = 0;
+};

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// The web view that plays the character: a page with the Flash player in it.
+class IStageView
+{
+public:
+    IStageView() = default;
+    virtual ~IStageView() = default;
+    IStageView(const IStageView&) = delete;
+    IStageView& operator=(const IStageView&) = delete;
+
+    // The view itself, a child widget of the stage window. Never null.
+    virtual QWidget* widget() = 0;
+    // Leaves the current page for "about:blank", then loads `html` with
+    // `baseUrl` as its base. A page that fails to load is reported through
+    // the document-complete handler with false.
+    virtual void loadPage(const QString& html, const QUrl& baseUrl) = 0;
+    // Called each time a page has loaded (true) or failed to (false).
+    virtual void setDocumentComplete(std::function<void(bool ok)> handler) = 0;
+    // Runs `script` in the page; nothing happens when there is no page.
+    virtual void runScript(const QString& script) = 0;
+    // Pauses every player in the page where it stands, then calls `done`;
+    // `done` is also called (late) when the page does not answer.
+    virtual void pausePlayer(std::function<void()> done) = 0;
+    // Stops the page from running at all (after pausePlayer and hiding).
+    virtual void freeze() = 0;
+    // Undoes freeze() and pausePlayer(): the movie goes on from where it
+    // stopped. Harmless on a page that was never paused.
+    virtual void resume() = 0;
+};

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/StageDesktop.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWindow>
+
+// A screen of the test's size and colour that records what was asked of it;
+// waits return at once and only add up.
+class FakeStageDesktop final : public IStageDesktop
+{
+public:
+    QSize screenSize() override { return screen; }
+    void showDesktop() override { ++desktopShown; }
+    void wait(int ms) override { waited.append(ms); }
+    QImage grabScreen(const QRect& area) override
+    {
+        grabs.append(area);
+        if (unreadable)
+            return {};
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+    void makeDesktopWindow(QWindow* window) override
+    {
+        desktopWindows.append(window);
+        desktopWindowsWhileVisible.append(window && window->isVisible());
+    }
+
+    QSize screen{1024, 768};
+    QColor colour{40, 90, 160};
+    bool unreadable = false;
+    int desktopShown = 0;
+    QList<int> waited;
+    QList<QRect> grabs;
+    QList<QPointer<QWindow>> desktopWindows;
+    QList<bool> desktopWindowsWhileVisible;
+};

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/StageView.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+// A plain widget in place of the web view that records what was asked of it.
+// Pages "load" when the test says so; pauses answer at once unless held.
+class FakeStageView final : public IStageView
+{
+public:
+    explicit FakeStageView(QWidget* parent) : m_widget(std::make_unique<QWidget>(parent)) {}
+
+    QWidget* widget() override { return m_widget.get(); }
+    void loadPage(const QString& html, const QUrl& baseUrl) override
+    {
+        pages.append(html);
+        base = baseUrl;
+        log.append(QStringLiteral("load"));
+    }
+    void setDocumentComplete(std::function<void(bool)> handler) override
+    {
+        m_complete = std::move(handler);
+    }
+    void runScript(const QString& script) override { scripts.append(script); }
+    void pausePlayer(std::function<void()> done) override
+    {
+        log.append(QStringLiteral("pause"));
+        if (holdPauses)
+            held.push_back(std::move(done));
+        else
+            done();
+    }
+    void freeze() override { log.append(QStringLiteral("freeze")); }
+    void resume() override { log.append(QStringLiteral("resume")); }
+
+    // The page reports itself loaded (or failed).
+    void complete(bool ok)
+    {
+        if (m_complete)
+            m_complete(ok);
+    }
+
+    QStringList pages;
+    QUrl base;
+    QStringList scripts;
+    QStringList log;
+    bool holdPauses = false;
+    std::vector<std::function<void()>> held;
+
+private:
+    std::unique_ptr<QWidget> m_widget;
+    std::function<void(bool)> m_complete;
+};

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/StageView.h"
+
+#include <memory>
+
+class QWebEngineView;
+
+// A web view in which Ruffle plays a page's Flash content. The page carries
+// no object of the program's: it can reach nothing but itself.
+//
+// Qt WebEngine must be set up before the application object exists:
+// call RuffleView::prepareProcess() first thing in main().
+class RuffleView final : public IStageView
+{
+public:
+    explicit RuffleView(QWidget* parent);
+    ~RuffleView() override;
+
+    // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
+    // root (only then) turns off Chromium's sandbox, which refuses to start
+    // as root. Call before the QApplication is made.
+    static void prepareProcess();
+
+    QWidget* widget() override;
+    void loadPage(const QString& html, const QUrl& baseUrl) override;
+    void setDocumentComplete(std::function<void(bool ok)> handler) override;
+    void runScript(const QString& script) override;
+    void pausePlayer(std::function<void()> done) override;
+    void freeze() override;
+    void resume() override;
+
+    QWebEngineView* view() const { return m_view.get(); }
+
+private:
+    std::unique_ptr<QWebEngineView> m_view;
+    std::function<void(bool)> m_complete;
+};

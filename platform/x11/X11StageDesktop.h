@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/StageDesktop.h"
+
+// The primary screen through Qt, the EWMH "show desktop" request and the
+// desktop window type through Xlib.
+class X11StageDesktop final : public IStageDesktop
+{
+public:
+    QSize screenSize() override;
+    void showDesktop() override;
+    void wait(int ms) override;
+    QImage grabScreen(const QRect& area) override;
+    void makeDesktopWindow(QWindow* window) override;
+};
