@@ -1,6 +1,6 @@
 # The stage: placement, the backdrop JPEG, the page template and the main
 # window's stage handlers.
-pkg_check_modules(LUMET_TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(LUMET_TURBOJPEG REQUIRED IMPORTED_TARGET GLOBAL libturbojpeg)
 
 target_sources(lumet_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StagePlacement.h ${CMAKE_CURRENT_LIST_DIR}/StagePlacement.cpp
