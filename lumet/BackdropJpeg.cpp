@@ -37,10 +37,9 @@ void SaveBackdropJpeg(const QImage& image, const QString& path)
         throw EFCreateError(path);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const int failed =
-        tjCompress2(compressor.get(), pixels.constBits(), pixels.width(),
-                    static_cast<int>(pixels.bytesPerLine()), pixels.height(), format, &out, &size,
-                    TJSAMP_444, 100, TJFLAG_ACCURATEDCT);
+    const int failed = tjCompress2(compressor.get(), pixels.constBits(), pixels.width(),
+                                   static_cast<int>(pixels.bytesPerLine()), pixels.height(), format,
+                                   &out, &size, TJSAMP_444, 100, TJFLAG_ACCURATEDCT);
     std::unique_ptr<unsigned char, BufferDeleter> jpeg(out);
     if (failed != 0 || !jpeg)
         throw EFCreateError(path);

@@ -21,13 +21,13 @@ const QString kEachPlayer = QStringLiteral(
 
 // Paused where it stands; the play button Ruffle shows over a paused movie
 // is hidden too (the next play() hides it for good).
-const QString kPause = kEachPlayer + QStringLiteral(
-    "try{if(p.suspend)p.suspend();else p.pause();}catch(e){}"
-    "var b=p.shadowRoot&&p.shadowRoot.getElementById('play-button');"
-    "if(b)b.style.display='none';});true;");
+const QString kPause =
+    kEachPlayer + QStringLiteral("try{if(p.suspend)p.suspend();else p.pause();}catch(e){}"
+                                 "var b=p.shadowRoot&&p.shadowRoot.getElementById('play-button');"
+                                 "if(b)b.style.display='none';});true;");
 
-const QString kResume = kEachPlayer + QStringLiteral(
-    "try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
+const QString kResume =
+    kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
 } // namespace
 
@@ -52,6 +52,12 @@ void RuffleView::prepareProcess()
     // Chromium will not start its sandbox as root. A normal user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the GPU, Qt Quick's own software renderer composes the page
+    // at little more than half the cost of its emulated OpenGL.
+    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+            .contains(QLatin1String("--disable-gpu")) &&
+        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 QWidget* RuffleView::widget()

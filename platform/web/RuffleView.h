@@ -20,7 +20,8 @@ public:
 
     // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
     // root (only then) turns off Chromium's sandbox, which refuses to start
-    // as root. Call before the QApplication is made.
+    // as root; with the GPU turned off, composes in software. Call before the
+    // QApplication is made.
     static void prepareProcess();
 
     QWidget* widget() override;

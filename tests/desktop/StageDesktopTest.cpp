@@ -229,7 +229,8 @@ protected:
         QList<QPair<QRgb, QRgb>> pairs;
         for (int y = 0; y < stage.height(); ++y)
             for (int x = 0; x < stage.width(); ++x)
-                pairs.append({backdrop.pixel(x, y), m_wallpaper.pixel(stage.x() + x, stage.y() + y)});
+                pairs.append(
+                    {backdrop.pixel(x, y), m_wallpaper.pixel(stage.x() + x, stage.y() + y)});
         return psnr(pairs);
     }
 

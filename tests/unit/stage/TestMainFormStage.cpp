@@ -88,8 +88,8 @@ protected:
     {
         QWindow* target = window ? window : form.windowHandle();
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-        QMouseEvent event(type, QPointF(global - target->position()), QPointF(global), button,
-                          held, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(global - target->position()), QPointF(global), button, held,
+                          Qt::NoModifier);
         // As the application's filter sees it, before the window does.
         m_lastFiltered = form.ApplicationEvents1Message(target, &event);
     }

@@ -14,17 +14,28 @@ TEST(StageTemplate, carriesThePageElementsWithCrLfLines)
     ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.endsWith(QStringLiteral("\r\n")));
     EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
-    for (const char* part : {
-             "background=\"flashbg.jpg\"", "style=\"overflow:hidden\"", "topmargin=\"0\"",
-             "leftmargin=\"0\"", "ID=\"V1\"",
-             "classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"",
-             "#version=6,0,29,0", "width=\"nWidth\" height=\"nHeight\"",
-             "<param name=\"movie\" value=\"iniflash.swf\">",
-             "<param name=\"quality\" value=\"high\">", "<param name=\"menu\" value=\"false\">",
-             "<embed src=\"iniflash.swf\"", "type=\"application/x-shockwave-flash\"", "</embed>",
-             "document.oncontextmenu=Click", "document.onselectstart=Select",
-             "ruffle/ruffle.js", "allowScriptAccess:false", "autoplay:\"on\"",
-             "splashScreen:false", "contextMenu:\"off\"", "letterbox:\"off\""})
+    for (const char* part : {"background=\"flashbg.jpg\"",
+                             "style=\"overflow:hidden\"",
+                             "topmargin=\"0\"",
+                             "leftmargin=\"0\"",
+                             "ID=\"V1\"",
+                             "classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"",
+                             "#version=6,0,29,0",
+                             "width=\"nWidth\" height=\"nHeight\"",
+                             "<param name=\"movie\" value=\"iniflash.swf\">",
+                             "<param name=\"quality\" value=\"high\">",
+                             "<param name=\"menu\" value=\"false\">",
+                             "<embed src=\"iniflash.swf\"",
+                             "type=\"application/x-shockwave-flash\"",
+                             "</embed>",
+                             "document.oncontextmenu=Click",
+                             "document.onselectstart=Select",
+                             "ruffle/ruffle.js",
+                             "allowScriptAccess:false",
+                             "autoplay:\"on\"",
+                             "splashScreen:false",
+                             "contextMenu:\"off\"",
+                             "letterbox:\"off\""})
         EXPECT_TRUE(page.contains(QLatin1String(part))) << part;
     // The player reads the window mode case-sensitively.
     EXPECT_EQ(page.count(QStringLiteral("\"transparent\"")), 3);
@@ -102,10 +113,11 @@ TEST(StagePage, valuesAreNeverTakenForPlaceholders)
 {
     // Filled one after another, the movie's name would be changed by the
     // size, and the backdrop's by the movie.
-    const QString page = FillStagePage(QStringLiteral("[flashbg.jpg][iniflash.swf][nWidth][nHeight]"),
-                                       QStringLiteral("/tmp/iniflash.swf"),
-                                       QStringLiteral("/tmp/nWidth nHeight.swf"), 3, 4);
-    EXPECT_EQ(page, QStringLiteral("[file:///tmp/iniflash.swf][file:///tmp/nWidth%20nHeight.swf][3][4]"));
+    const QString page = FillStagePage(
+        QStringLiteral("[flashbg.jpg][iniflash.swf][nWidth][nHeight]"),
+        QStringLiteral("/tmp/iniflash.swf"), QStringLiteral("/tmp/nWidth nHeight.swf"), 3, 4);
+    EXPECT_EQ(page,
+              QStringLiteral("[file:///tmp/iniflash.swf][file:///tmp/nWidth%20nHeight.swf][3][4]"));
 }
 
 } // namespace

@@ -36,32 +36,44 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, StagePlacement,
     ::testing::Values(
         // Never placed: the default corner, 50 from the right and the top.
-        PlacementCase{"startupDefault", StageRule::Startup, {-1, -1}, {550, 400},
-                      {1024 - 600, 50, 550, 400}},
+        PlacementCase{
+            "startupDefault", StageRule::Startup, {-1, -1}, {550, 400}, {1024 - 600, 50, 550, 400}},
         PlacementCase{"menuDefault", StageRule::Menu, {-1, -1}, {160, 180}, {814, 50, 160, 180}},
         PlacementCase{"dialogDefault", StageRule::Dialog, {-1, 7}, {160, 180}, {814, 7, 160, 180}},
         // A corner from a larger screen falls back at start-up only per axis.
-        PlacementCase{"startupLeftBeyondScreen", StageRule::Startup, {1025, 30}, {100, 100},
+        PlacementCase{"startupLeftBeyondScreen",
+                      StageRule::Startup,
+                      {1025, 30},
+                      {100, 100},
                       {874, 30, 100, 100}},
-        PlacementCase{"startupTopBeyondScreen", StageRule::Startup, {10, 769}, {100, 100},
+        PlacementCase{"startupTopBeyondScreen",
+                      StageRule::Startup,
+                      {10, 769},
+                      {100, 100},
                       {10, 50, 100, 100}},
         // On the edge is still on the screen.
-        PlacementCase{"startupLeftOnTheEdge", StageRule::Startup, {1024, 768}, {100, 100},
+        PlacementCase{"startupLeftOnTheEdge",
+                      StageRule::Startup,
+                      {1024, 768},
+                      {100, 100},
                       {1024, 768, 100, 100}},
         // Reaching past the edge is not pulled back at start-up ...
-        PlacementCase{"startupPastTheEdgeStays", StageRule::Startup, {1000, 700}, {200, 200},
+        PlacementCase{"startupPastTheEdgeStays",
+                      StageRule::Startup,
+                      {1000, 700},
+                      {200, 200},
                       {1000, 700, 200, 200}},
         // ... but is by the menu rule ...
-        PlacementCase{"menuPullsBackInside", StageRule::Menu, {1000, 700}, {200, 200},
-                      {824, 568, 200, 200}},
-        PlacementCase{"menuPullsBackFromAbove", StageRule::Menu, {-40, -30}, {200, 200},
-                      {0, 0, 200, 200}},
+        PlacementCase{
+            "menuPullsBackInside", StageRule::Menu, {1000, 700}, {200, 200}, {824, 568, 200, 200}},
+        PlacementCase{
+            "menuPullsBackFromAbove", StageRule::Menu, {-40, -30}, {200, 200}, {0, 0, 200, 200}},
         // ... and not by the dialog rule.
-        PlacementCase{"dialogLeavesItOut", StageRule::Dialog, {-40, 700}, {200, 200},
-                      {-40, 700, 200, 200}},
+        PlacementCase{
+            "dialogLeavesItOut", StageRule::Dialog, {-40, 700}, {200, 200}, {-40, 700, 200, 200}},
         // Larger than the screen: the menu rule ends at the top left.
-        PlacementCase{"menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900},
-                      {0, 0, 1200, 900}}),
+        PlacementCase{
+            "menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900}, {0, 0, 1200, 900}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageSize, frameSizeOrTheFallbackWhenTheHeaderGivesNone)
