@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
+#include "CharacterLibrary.h"
 #include "DesktopCommands.h"
 #include "LumetApplication.h"
 #include "MenuState.h"
@@ -31,13 +32,9 @@ QString withSlash(const QString& dir)
     return dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-// The character commands ("Lumet Files", "Select Lumet File...", "Hide/Show
-// Lumet") need the character library and the stage, and "Options ..." needs
-// the options dialog. Until those exist the items are shown but stay
-// disabled: a command that did nothing would only mislead.
-// TODO(#6): the character library and the stage enable the character items.
+// "Options ..." needs the options dialog. Until it exists the item is shown
+// but stays disabled: a command that did nothing would only mislead.
 // TODO(options dialog issue): the dialog enables "Options ...".
-constexpr bool kCharacterCommandsAvailable = false;
 constexpr bool kOptionsAvailable = false;
 
 } // namespace
@@ -123,6 +120,8 @@ void TMainForm::buildMenu()
     connect(MStartTimer, &QAction::triggered, this, &TMainForm::MStartTimerClick);
     connect(MDateTime, &QAction::triggered, this, &TMainForm::MDateTimeClick);
     connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
+    connect(MSelectLumet, &QAction::triggered, this, &TMainForm::MSelectLumetClick);
+    connect(MShowLumet, &QAction::triggered, this, &TMainForm::MShowLumetClick);
 
     // Nothing is enabled before start-up has finished.
     for (QAction* item : {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer,
@@ -196,7 +195,8 @@ void TMainForm::FormCreate()
     LastWallpaper.clear();
     LastBackground.clear();
 
-    // 7. TODO(#6): the "Lumet Files" submenu from ProgramDir + "Lumets".
+    // 7. The "Lumet Files" submenu from the library.
+    runStep([this] { buildLumetItems(); });
     // 8. The stage, when the character is shown (the build starts Timer3).
     if (ShowLumet)
         runStep([this] {
@@ -230,9 +230,8 @@ void TMainForm::readSettings()
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
-    Q_UNUSED(playMode);
-    // 5.4 TODO(#6): LumetFile = ChooseLumetFile(ProgramDir + "Lumets", playMode).
-    LumetFile.clear();
+    runStep(
+        [&] { LumetFile = ChooseLumetFile(ProgramDir + CharacterLibrary::FolderName, playMode); });
     if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
@@ -264,8 +263,8 @@ void TMainForm::UpdateMenuState()
     MShowLumet->setText(state.showLumetCaption);
     for (QAction* item : {MAbout, MStartScreenSavers, MStartTimer, MDateTime, MExit})
         item->setEnabled(state.commandsEnabled);
-    MLumetFile->setEnabled(state.commandsEnabled && kCharacterCommandsAvailable);
-    MShowLumet->setEnabled(state.commandsEnabled && kCharacterCommandsAvailable);
+    MLumetFile->setEnabled(state.commandsEnabled);
+    MShowLumet->setEnabled(state.commandsEnabled);
     MOptions->setEnabled(state.commandsEnabled && kOptionsAvailable);
 
     // start() on a running timer would restart its second.

@@ -16,6 +16,7 @@
 #include <memory>
 
 class IClock;
+class IFileOpenDialog;
 class ILibraryLoader;
 class IMessageBox;
 class IProgramLauncher;
@@ -34,8 +35,9 @@ struct MainFormServices
     IProgramLauncher* launcher = nullptr;
     IWindowHints* windowHints = nullptr;
     ITempFolder* tempFolder = nullptr;
-    ILibraryLoader* libraries = nullptr; // the sound library and the music plug-ins
-    IClock* clock = nullptr;             // the hourly chime's time
+    ILibraryLoader* libraries = nullptr;   // the sound library and the music plug-ins
+    IClock* clock = nullptr;               // the hourly chime's time
+    IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     // The folder of the program file, ending in "/".
     QString programDir;
     // The stage: the desktop under it, and the maker of its web view (none:
@@ -121,6 +123,22 @@ public:
     void MDateTimeClick();
     void MExitClick();
 
+    // The character library and the choice of character
+    // (MainFormCharacters.cpp).
+    //
+    // Start-up's choice of character from the library `folder` (no trailing
+    // "/") by play `mode`, from the "LumetFile" stored at the last exit. A
+    // full path, never empty; the file need not exist.
+    QString ChooseLumetFile(const QString& folder, int mode);
+    // A file item of the "Lumet Files" submenu: shows that library file.
+    void LumetItemClick(QAction* sender);
+    // "Select Lumet File...": shows a file chosen in the file-open dialog.
+    void MSelectLumetClick();
+    // "Hide Lumet" / "Show Lumet".
+    void MShowLumetClick();
+    // The file items of the "Lumet Files" submenu, in menu order.
+    QList<QAction*> lumetItems() const;
+
     // Components.
     IStageView* CppWebBrowser1 = nullptr; // owned by m_stageView; null without a view maker
     ImageList ImageList1;
@@ -185,6 +203,12 @@ private:
     QString readString(const TRegistry& key, const QString& name, const QString& fallback);
     int taskCount() const;
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+    // Character helpers (MainFormCharacters.cpp).
+    void buildLumetItems();
+    void checkLumetItem(const QString& name);
+    void showCharacter(StageRule rule, const TSwfInfo& info);
+    void showMessage(const QString& text);
 
     // Stage helpers (MainFormStage.cpp).
     void setUpStage();

@@ -6,6 +6,7 @@
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
+#include "platform/x11/QtFileOpenDialog.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     DlLibraryLoader libraries(programDir);
     SystemClock clock;
     X11StageDesktop stageDesktop;
+    QtFileOpenDialog openDialog;
 
     MainFormServices services;
     services.registry = registry.backends();
@@ -51,6 +53,7 @@ int main(int argc, char* argv[])
     services.tempFolder = &tempFolder;
     services.libraries = &libraries;
     services.clock = &clock;
+    services.openDialog = &openDialog;
     services.programDir = programDir;
     services.stageDesktop = &stageDesktop;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };

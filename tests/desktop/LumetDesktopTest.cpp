@@ -21,18 +21,26 @@ namespace {
 
 using Window = DesktopSession::Window;
 
-// What the menu says, top to bottom, as a user reads it.
+// What the menu says, top to bottom, as a user reads it on a first start
+// (the built-in character is shown).
 const QStringList kMenuCaptions = {
     QStringLiteral("About ..."),        QStringLiteral("Lumet Files"),
-    QStringLiteral("Show Lumet"),       QStringLiteral("Start Screen Saver"),
+    QStringLiteral("Hide Lumet"),       QStringLiteral("Start Screen Saver"),
     QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
     QStringLiteral("Options ..."),      QStringLiteral("Exit")};
-// The commands this build carries out; the character commands and the
-// options dialog are not there yet and stay disabled.
+// The commands this build carries out; the options dialog is not there yet
+// and stays disabled.
 const QStringList kWorkingCommands = {QStringLiteral("About ..."),
+                                      QStringLiteral("Lumet Files"),
+                                      QStringLiteral("Hide Lumet"),
                                       QStringLiteral("Start Screen Saver"),
                                       QStringLiteral("Start Task Timer"),
-                                      QStringLiteral("Date and Time ..."), QStringLiteral("Exit")};
+                                      QStringLiteral("Date and Time ..."),
+                                      QStringLiteral("Exit")};
+// Where the built-in character (160 x 180) first stands on the 1024 x 768
+// screen.
+constexpr int kDefaultLeft = 1024 - 160 - 50;
+constexpr int kDefaultTop = 50;
 
 // A private copy of the program folder: lumet writes its movie list there on
 // first start, and tests run side by side, so none may write into the shared
@@ -226,7 +234,8 @@ protected:
         }();
     }
 
-    // Viewable managed windows of `pid` (the tray icon and menus left out).
+    // Viewable managed windows of `pid` (the tray icon, menus and the stage
+    // on the desktop layer left out).
     std::vector<Window> ordinaryWindows(qint64 pid)
     {
         QList<quint32> trayIcons;
@@ -235,7 +244,8 @@ protected:
         std::vector<Window> result;
         for (const Window& w : m_desktop.windowsOf(pid))
             if (w.viewable && !w.overrideRedirect && w.geometry.width() > 1 &&
-                !trayIcons.contains(w.id))
+                !trayIcons.contains(w.id) &&
+                !w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
                 result.push_back(w);
         return result;
     }
@@ -393,11 +403,12 @@ TEST_F(LumetDesktop, exitFromTheMenuStoresTheStateAndRemovesTheBackdrop)
     ASSERT_TRUE(waitForExit(lumet));
     EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lumet->exitCode(), 0);
-    // The stage was never placed.
-    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
-    EXPECT_EQ(storedInteger(SettingsKeys::Top), -1);
-    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 0);
-    EXPECT_EQ(storedString(SettingsKeys::LumetFile), QString());
+    // The built-in character was shown at the default corner.
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), kDefaultLeft);
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), kDefaultTop);
+    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 1);
+    EXPECT_EQ(storedString(SettingsKeys::LumetFile),
+              m_programDir + QStringLiteral("Lumets/default.swf"));
     EXPECT_FALSE(backdrop.exists());
 }
 
@@ -458,8 +469,9 @@ TEST_F(LumetDesktop, wrongTypedValueIsReportedAndTheMenuStillWorks)
     m_desktop.click(exit->box.center());
     ASSERT_TRUE(waitForExit(lumet));
     EXPECT_EQ(lumet->exitCode(), 0);
-    // The bad value took its default and was then stored properly.
-    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
+    // The bad value took its default (the default corner) and was then
+    // stored properly.
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), kDefaultLeft);
 }
 
 TEST_F(LumetDesktop, terminationSignalRunsTheExitSequence)
@@ -475,10 +487,13 @@ TEST_F(LumetDesktop, terminationSignalRunsTheExitSequence)
     ASSERT_TRUE(waitForExit(lumet));
     EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lumet->exitCode(), 0);
+    // The stored file is gone: the built-in character took its place, at
+    // the stored left and the default top.
     EXPECT_EQ(storedInteger(SettingsKeys::Left), 5);
-    EXPECT_EQ(storedInteger(SettingsKeys::Top), -1);
-    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 0);
-    EXPECT_EQ(storedString(SettingsKeys::LumetFile), QString());
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), kDefaultTop);
+    EXPECT_EQ(storedInteger(SettingsKeys::ShowLumet), 1);
+    EXPECT_EQ(storedString(SettingsKeys::LumetFile),
+              m_programDir + QStringLiteral("Lumets/default.swf"));
     EXPECT_FALSE(backdrop.exists());
 }
 
@@ -499,7 +514,7 @@ TEST_F(LumetDesktop, terminationWhileTheAboutBoxIsUpStillEndsCleanly)
     EXPECT_EQ(lumet->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(lumet->exitCode(), 0);
     EXPECT_EQ(storedInteger(SettingsKeys::Top), 9);
-    EXPECT_EQ(storedInteger(SettingsKeys::Left), -1);
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), kDefaultLeft);
 }
 
 // The commands that start other programs, checked with stand-ins that

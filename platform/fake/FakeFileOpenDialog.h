@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/FileOpenDialog.h"
+
+#include <QStringList>
+#include <functional>
+
+// Answers with `answer` (empty: the user cancelled) and records what it was
+// asked; `onShow` lets a test look at the program while the "modal" dialog is
+// up.
+class FakeFileOpenDialog final : public IFileOpenDialog
+{
+public:
+    QString openFile(QWidget*, const QString& filter, const QString& folder) override
+    {
+        filters.append(filter);
+        folders.append(folder);
+        if (onShow)
+            onShow();
+        return answer;
+    }
+
+    QString answer;
+    QStringList filters;
+    QStringList folders;
+    std::function<void()> onShow;
+};

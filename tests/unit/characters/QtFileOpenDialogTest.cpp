@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real file-open dialog of "Select Lumet File...", answered the way a
+// user would, and the filter it is given.
+#include "platform/x11/QtFileOpenDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFilter = QStringLiteral("swf files(*.swf)|*.swf|any files(*.*)|*.*");
+
+// Waits for the modal dialog to come up, then lets `answer` act on it.
+void whenDialogShows(const std::function<void(QFileDialog*)>& answer)
+{
+    auto* poll = new QTimer(qApp);
+    auto* givenUp = new QTimer(poll);
+    givenUp->setSingleShot(true);
+    QObject::connect(givenUp, &QTimer::timeout, poll, [poll] {
+        // Nothing came up: close whatever is modal so the test cannot hang.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        poll->deleteLater();
+    });
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        answer(dialog);
+        if (dialog->isVisible()) {
+            // The answer did not close it: close it so the test cannot hang.
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->reject();
+        }
+        poll->deleteLater();
+    });
+    poll->start(20);
+    givenUp->start(60000);
+}
+
+TEST(QtFileOpenDialog, filterPatternsIgnoreCaseAndAnyFileMeansEveryFile)
+{
+    const QStringList filters = QtFileOpenDialog::nameFilters(kFilter);
+    ASSERT_EQ(filters.size(), 2);
+    const auto patternsOf = [](const QString& filter) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        return filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '));
+    };
+    const struct
+    {
+        int filter;
+        const char* file;
+        bool shown;
+    } rows[] = {
+        {0, "a.swf", true},      {0, "B.SWF", true},      {0, "c.Swf", true},
+        {0, "a.swf.bak", false}, {0, "notes.txt", false}, {0, "swf", false},
+        {1, "notes.txt", true},  {1, "README", true},     {1, "a.swf", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QDir::match(patternsOf(filters[row.filter]), QString::fromUtf8(row.file)),
+                  row.shown)
+            << row.filter << " " << row.file;
+}
+
+TEST(QtFileOpenDialog, showsTheCaptionsAsGivenAndReturnsTheChosenFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString movie = dir.filePath(QStringLiteral("Robo #1.SWF"));
+    QFile file(movie);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QStringList captions;
+    QString directory;
+    QString selectedFilter;
+    whenDialogShows([&](QFileDialog* dialog) {
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i)
+                captions.append(combo->itemText(i));
+        directory = dialog->directory().absolutePath();
+        selectedFilter = dialog->selectedNameFilter();
+        dialog->selectFile(movie);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QtFileOpenDialog openDialog;
+    const QString chosen = openDialog.openFile(nullptr, kFilter, dir.path());
+
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("swf files(*.swf)"), QStringLiteral("any files(*.*)")}));
+    EXPECT_EQ(QDir(directory).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_TRUE(selectedFilter.startsWith(QStringLiteral("swf files")))
+        << selectedFilter.toStdString();
+    EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(movie).canonicalFilePath());
+}
+
+TEST(QtFileOpenDialog, cancelGivesEmptyText)
+{
+    whenDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+    QtFileOpenDialog openDialog;
+    EXPECT_TRUE(openDialog.openFile(nullptr, kFilter, QStringLiteral("/no/such/folder")).isEmpty());
+}
+
+} // namespace
