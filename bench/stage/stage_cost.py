@@ -109,14 +109,39 @@ def pss_kib(pid):
     return total
 
 
-def measure(pid, seconds):
+def thread_ticks(pid):
+    """CPU ticks per (process name, thread name) of the tree."""
+    ticks = {}
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                process = f.read().strip()
+            for t in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{t}/stat") as f:
+                    head, rest = f.read().rsplit(")", 1)
+                fields = rest.split()
+                key = (process, head.split("(", 1)[1], int(t))
+                ticks[key] = int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return ticks
+
+
+def measure(pid, seconds, busiest=None):
     """CPU in percent of one core, and the mean PSS in MiB, over `seconds`."""
     pss = []
+    threads0 = thread_ticks(pid)
     t0, c0 = time.monotonic(), cpu_ticks(pid)
     while time.monotonic() - t0 < seconds:
         pss.append(pss_kib(pid))
         time.sleep(2)
     c1, t1 = cpu_ticks(pid), time.monotonic()
+    if busiest is not None:
+        for key, ticks in thread_ticks(pid).items():
+            used = 100.0 * (ticks - threads0.get(key, ticks)) / TICKS / (t1 - t0)
+            if used > 0:
+                busiest.append((used, f"{key[0]}/{key[1]}"))
+        busiest.sort(reverse=True)
     return 100.0 * (c1 - c0) / TICKS / (t1 - t0), sum(pss) / len(pss) / 1024.0
 
 
@@ -201,7 +226,8 @@ def run(root):
     tool(env, "xdotool", "key", "Down", "Down", "Down", "Return")
     wait_for(lambda: stage_window(env, lumet.pid, False), 30, "the stage to hide")
     time.sleep(2)  # the page is frozen just after the window goes
-    hidden_cpu, hidden_pss = measure(lumet.pid, HIDDEN_SECONDS)
+    hidden_threads = []
+    hidden_cpu, hidden_pss = measure(lumet.pid, HIDDEN_SECONDS, hidden_threads)
 
     # "Show Lumet" from the tray menu, timed to a moving character.
     icon = wait_for(lambda: next((w for w in windows_of(env, lumet.pid)
@@ -230,7 +256,9 @@ def run(root):
           f"  PSS {lumet_pss / max(bare_pss, 1e-9):5.2f}x (goal <= 1.0)")
     print(f"hidden {HIDDEN_SECONDS} s    lumet: CPU {hidden_cpu:5.2f} % (goal <= 0.2)"
           f"  PSS {hidden_pss:6.0f} MiB")
-    print(f"\"Show Lumet\" to a moving character: {shown} ms")
+    print("               busiest threads: " +
+          ", ".join(f"{name} {used:.2f} %" for used, name in hidden_threads[:4]))
+    print(f"\"Show Lumet\" to a moving character: {shown} ms (goal <= 150)")
 
 
 if __name__ == "__main__":
