@@ -45,7 +45,9 @@ bool ensureAudio()
 
 void Init()
 {
-    ensureAudio();
+    // Audio starts with the first Open: SDL's audio subsystem keeps a
+    // device-watch thread busy for as long as it is up, and the host loads
+    // this module at start-up whether or not any music is ever played.
 }
 
 void Close()
