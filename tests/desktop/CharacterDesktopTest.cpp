@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,29 @@ const QSize kScreen(1024, 768);
 QPoint defaultCorner(QSize size)
 {
     return {kScreen.width() - size.width() - 50, 50};
+}
+
+// Whether `text` holds `want` with at most `errors` letters read wrong,
+// missing or extra: OCR misreads a letter now and then ("lurmet").
+bool containsNearly(const QString& text, const QString& want, int errors)
+{
+    // The edit distance of `want` to the best-matching piece of `text`.
+    std::vector<int> row(static_cast<size_t>(want.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int>(j);
+    int best = row.back();
+    for (const QChar c : text) {
+        int diagonal = row[0];
+        row[0] = 0; // a match may start anywhere in `text`
+        for (size_t j = 1; j < row.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({up + 1, row[j - 1] + 1,
+                               diagonal + (want[static_cast<qsizetype>(j - 1)] == c ? 0 : 1)});
+            diagonal = up;
+        }
+        best = std::min(best, row.back());
+    }
+    return best <= errors;
 }
 
 class CharacterDesktop : public ::testing::Test
@@ -237,7 +262,7 @@ protected:
                 said.clear();
                 for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
                     said += DesktopSession::normalised(line.text);
-                return said.contains(want);
+                return containsNearly(said, want, 3);
             },
             30000, 200);
         if (!seen) {
