@@ -160,6 +160,28 @@ protected:
             return w && w->viewable && w->geometry == rect;
         });
     }
+    // Waits until a movie is drawn in `rect`: a good part of it differs
+    // from the desktop just left of it (the backdrop copies that desktop).
+    bool characterDrawnIn(const QRect& rect)
+    {
+        return m_desktop.waitUntil([&] {
+            const QImage desktop = m_desktop.grab(QRect(rect.left() - 4, rect.top(), 1, 1));
+            const QImage stage = m_desktop.grab(rect);
+            if (desktop.isNull() || stage.isNull())
+                return false;
+            const QColor ground = QColor::fromRgb(desktop.pixel(0, 0));
+            int drawn = 0;
+            for (int y = 0; y < stage.height(); ++y)
+                for (int x = 0; x < stage.width(); ++x) {
+                    const QColor c = QColor::fromRgb(stage.pixel(x, y));
+                    drawn += std::abs(c.red() - ground.red()) +
+                                 std::abs(c.green() - ground.green()) +
+                                 std::abs(c.blue() - ground.blue()) >
+                             60;
+                }
+            return drawn > rect.width() * rect.height() / 20;
+        });
+    }
     bool stageHidden(qint64 pid)
     {
         return m_desktop.waitUntil([&] {
@@ -402,10 +424,21 @@ TEST_F(CharacterDesktop, hideAndShowLumetFromTheMenu)
     const QRect shown(defaultCorner(kDefaultSize), kDefaultSize);
     ASSERT_TRUE(stageShownAt(pid, shown)) << describeStage(pid);
 
+    ASSERT_TRUE(characterDrawnIn(shown));
+
     ASSERT_TRUE(pickCommand(pid, QStringLiteral("Hide Lumet")));
     EXPECT_TRUE(stageHidden(pid)) << describeStage(pid);
     ASSERT_TRUE(pickCommand(pid, QStringLiteral("Show Lumet")));
     EXPECT_TRUE(stageShownAt(pid, shown)) << describeStage(pid);
+    EXPECT_TRUE(characterDrawnIn(shown));
+
+    // Hidden again, then another file from the submenu: shown with it.
+    ASSERT_TRUE(pickCommand(pid, QStringLiteral("Hide Lumet")));
+    ASSERT_TRUE(stageHidden(pid)) << describeStage(pid);
+    ASSERT_TRUE(pickFromLumetFiles(pid, 1));
+    const QRect puff(shown.topLeft(), kPuffSize);
+    EXPECT_TRUE(stageShownAt(pid, puff)) << describeStage(pid);
+    EXPECT_TRUE(characterDrawnIn(puff));
 }
 
 TEST_F(CharacterDesktop, showLumetWhenTheFileHasGoneAsksForOne)
