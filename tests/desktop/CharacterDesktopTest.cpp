@@ -441,6 +441,17 @@ TEST_F(CharacterDesktop, hideAndShowLumetFromTheMenu)
     EXPECT_TRUE(characterDrawnIn(puff));
 }
 
+TEST_F(CharacterDesktop, characterHiddenAtStartUpIsBuiltAtTheStoredCornerWhenShown)
+{
+    writeSettings("\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n"
+                  "\"Top\"=dword:0000001e"); // 40, 30
+    const qint64 pid = startLumet();
+    ASSERT_TRUE(pickCommand(pid, QStringLiteral("Show Lumet")));
+    const QRect shown(QPoint(40, 30), kDefaultSize);
+    EXPECT_TRUE(stageShownAt(pid, shown)) << describeStage(pid);
+    EXPECT_TRUE(characterDrawnIn(shown));
+}
+
 TEST_F(CharacterDesktop, showLumetWhenTheFileHasGoneAsksForOne)
 {
     const QString own = m_desktop.root() + QStringLiteral("/own.swf");
