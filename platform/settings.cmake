@@ -7,6 +7,7 @@ target_sources(lumet_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RegistryStorage.h
   ${CMAKE_CURRENT_LIST_DIR}/Autostart.h
   ${CMAKE_CURRENT_LIST_DIR}/DesktopAppearance.h
+  ${CMAKE_CURRENT_LIST_DIR}/x11/XdgConfigHome.h
   ${CMAKE_CURRENT_LIST_DIR}/x11/FileRegistryStorage.h ${CMAKE_CURRENT_LIST_DIR}/x11/FileRegistryStorage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/XdgAutostart.h ${CMAKE_CURRENT_LIST_DIR}/x11/XdgAutostart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11/X11DesktopAppearance.h ${CMAKE_CURRENT_LIST_DIR}/x11/X11DesktopAppearance.cpp

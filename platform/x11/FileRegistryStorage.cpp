@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileRegistryStorage.h"
 
+#include "XdgConfigHome.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -124,11 +126,7 @@ FileRegistryStorage::FileRegistryStorage(const QString& filePath) : m_path(fileP
 
 QString FileRegistryStorage::defaultPath()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = qEnvironmentVariable("HOME") + QStringLiteral("/.config");
-    return config + QStringLiteral("/Orvane/registry.reg");
+    return xdgConfigHome() + QStringLiteral("/Orvane/registry.reg");
 }
 
 std::optional<QByteArray> FileRegistryStorage::read()

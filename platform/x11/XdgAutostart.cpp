@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XdgAutostart.h"
 
+#include "XdgConfigHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,10 +84,7 @@ XdgAutostart::XdgAutostart(const QString& entryPath) : m_path(entryPath) {}
 
 QString XdgAutostart::defaultPath()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = qEnvironmentVariable("HOME") + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/lumet.desktop");
+    return xdgConfigHome() + QStringLiteral("/autostart/lumet.desktop");
 }
 
 QString XdgAutostart::execValue(const QString& program)
