@@ -98,7 +98,6 @@ bool MusicPlayer::load(quintptr mainWindow)
     in->Init();
 
     m_in = in;
-    m_out = out;
     return true;
 }
 
@@ -112,7 +111,6 @@ void MusicPlayer::unload()
 void MusicPlayer::release()
 {
     m_in = nullptr;
-    m_out = nullptr;
     if (const LibraryHandle library = std::exchange(m_inLibrary, nullptr))
         m_loader.unload(library);
     if (const LibraryHandle library = std::exchange(m_outLibrary, nullptr))

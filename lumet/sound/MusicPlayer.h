@@ -6,7 +6,6 @@
 #include <QString>
 
 struct In_Module;
-struct Out_Module;
 
 // Hosts the MP3 input plug-in and the audio output plug-in for the main
 // window's lifetime. When a library, an entry point or a function of the
@@ -33,8 +32,6 @@ public:
     // Hands the path to the input module; its result is not used.
     void play(const QString& path);
 
-    In_Module* inputModule() const { return m_in; }
-    Out_Module* outputModule() const { return m_out; }
     LibraryHandle inputLibrary() const { return m_inLibrary; }
     LibraryHandle outputLibrary() const { return m_outLibrary; }
 
@@ -45,5 +42,4 @@ private:
     LibraryHandle m_inLibrary = nullptr;
     LibraryHandle m_outLibrary = nullptr;
     In_Module* m_in = nullptr;
-    Out_Module* m_out = nullptr;
 };
