@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace {
@@ -36,6 +37,14 @@ QString withSlash(const QString& dir)
 // but stays disabled: a command that did nothing would only mislead.
 // TODO(options dialog issue): the dialog enables "Options ...".
 constexpr bool kOptionsAvailable = false;
+
+void setRunning(QTimer& timer, bool running)
+{
+    if (!running)
+        timer.stop();
+    else if (!timer.isActive())
+        timer.start(); // start() on a running timer would restart its second
+}
 
 } // namespace
 
@@ -261,38 +270,24 @@ void TMainForm::UpdateMenuState()
     const MenuState state =
         ComputeMenuState({ShowLumet, CommandsEnabled, AlarmClock, StartTask, taskCount()});
     MShowLumet->setText(state.showLumetCaption);
-    for (QAction* item : {MAbout, MStartScreenSavers, MStartTimer, MDateTime, MExit})
+    for (QAction* item :
+         {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer, MDateTime, MExit})
         item->setEnabled(state.commandsEnabled);
-    MLumetFile->setEnabled(state.commandsEnabled);
-    MShowLumet->setEnabled(state.commandsEnabled);
     MOptions->setEnabled(state.commandsEnabled && kOptionsAvailable);
 
-    // start() on a running timer would restart its second.
-    if (state.chimeTimer && !Timer1.isActive())
-        Timer1.start();
-    else if (!state.chimeTimer)
-        Timer1.stop();
+    setRunning(Timer1, state.chimeTimer);
     MStartTimer->setText(state.startTimerCaption);
-    if (state.taskTimer && !Timer2.isActive())
-        Timer2.start();
-    else if (!state.taskTimer)
-        Timer2.stop();
+    setRunning(Timer2, state.taskTimer);
 }
 
 void TMainForm::RunModalStep(const std::function<void()>& step)
 {
-    struct Restore
-    {
-        TMainForm* form;
-        ~Restore()
-        {
-            form->CommandsEnabled = true;
-            form->UpdateMenuState();
-        }
-    };
     CommandsEnabled = false;
     UpdateMenuState();
-    Restore restore{this};
+    auto restore = qScopeGuard([this] {
+        CommandsEnabled = true;
+        UpdateMenuState();
+    });
     step();
 }
 

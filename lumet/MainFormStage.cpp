@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace {
@@ -182,11 +183,7 @@ void TMainForm::Timer3Timer()
     Timer3.stop();
     // Started again however the tick ends: one failed build must not end
     // the watch for the rest of the run.
-    struct Restart
-    {
-        QTimer& timer;
-        ~Restart() { timer.start(); }
-    } restart{Timer3};
+    auto restart = qScopeGuard([this] { Timer3.start(); });
 
     if (watchDesktopValue(SettingsKeys::DesktopKey, SettingsKeys::Wallpaper, LastWallpaper))
         rebuildStage(kRebuildDelayMs, ShowLumet);
