@@ -109,7 +109,7 @@ void TMainForm::buildMenu()
     lumetFiles->setIcon(ImageList1.icon(ImageList::LumetFiles));
     MLumetFile = PopupMenu1.addMenu(lumetFiles);
     MLumetFile->setObjectName(QStringLiteral("MLumetFile"));
-    // The generated file items go above N3 (start-up step 7).
+    // The file items that start-up generates go above N3.
     N3 = separator(lumetFiles, "N3");
     MSelectLumet = add(lumetFiles, "MSelectLumet", QStringLiteral("Select Lumet File..."),
                        ImageList::SelectFile);
@@ -198,7 +198,7 @@ void TMainForm::FormCreate()
     // 5. Settings.
     runStep([this] { readSettings(); });
 
-    // 6.
+    // 6. No drag under way and no desktop picture seen yet.
     Dragging = false;
     CommandsEnabled = false;
     LastWallpaper.clear();
@@ -219,12 +219,12 @@ void TMainForm::FormCreate()
             m_services.stageDesktop->makeDesktopWindow(windowHandle());
         raise();
     });
-    // 10.
+    // 10. The plug-ins are handed the native window, which exists by now.
     runStep([this] { m_sound->loadPlugins(winId()); });
     // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
     //     it is empty.
 
-    // 12.
+    // 12. Only now may the menu's commands run.
     CommandsEnabled = true;
     UpdateMenuState();
 }
