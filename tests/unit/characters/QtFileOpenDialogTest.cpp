@@ -2,50 +2,18 @@
 // The real file-open dialog of "Select Lumet File...", answered the way a
 // user would, and the filter it is given.
 #include "platform/x11/QtFileOpenDialog.h"
+#include "support/FileDialogAnswer.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
 const QString kFilter = QStringLiteral("swf files(*.swf)|*.swf|any files(*.*)|*.*");
-
-// Waits for the modal dialog to come up, then lets `answer` act on it.
-void whenDialogShows(const std::function<void(QFileDialog*)>& answer)
-{
-    auto* poll = new QTimer(qApp);
-    auto* givenUp = new QTimer(poll);
-    givenUp->setSingleShot(true);
-    QObject::connect(givenUp, &QTimer::timeout, poll, [poll] {
-        // Nothing came up: close whatever is modal so the test cannot hang.
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-        poll->deleteLater();
-    });
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        answer(dialog);
-        if (dialog->isVisible()) {
-            // The answer did not close it: close it so the test cannot hang.
-            ADD_FAILURE() << "the dialog is still open";
-            dialog->reject();
-        }
-        poll->deleteLater();
-    });
-    poll->start(20);
-    givenUp->start(60000);
-}
 
 TEST(QtFileOpenDialog, filterPatternsIgnoreCaseAndAnyFileMeansEveryFile)
 {
@@ -83,7 +51,7 @@ TEST(QtFileOpenDialog, showsTheCaptionsAsGivenAndReturnsTheChosenFile)
     QStringList captions;
     QString directory;
     QString selectedFilter;
-    whenDialogShows([&](QFileDialog* dialog) {
+    whenFileDialogShows([&](QFileDialog* dialog) {
         if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             for (int i = 0; i < combo->count(); ++i)
                 captions.append(combo->itemText(i));
@@ -105,7 +73,7 @@ TEST(QtFileOpenDialog, showsTheCaptionsAsGivenAndReturnsTheChosenFile)
 
 TEST(QtFileOpenDialog, cancelGivesEmptyText)
 {
-    whenDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+    whenFileDialogShows([](QFileDialog* dialog) { dialog->reject(); });
     QtFileOpenDialog openDialog;
     EXPECT_TRUE(openDialog.openFile(nullptr, kFilter, QStringLiteral("/no/such/folder")).isEmpty());
 }

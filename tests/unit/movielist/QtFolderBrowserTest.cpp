@@ -3,42 +3,14 @@
 // accept, or cancel.
 #include "platform/x11/QtFolderBrowser.h"
 #include "shared/MovieList.h"
+#include "support/FileDialogAnswer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Waits for the modal chooser to come up, then lets `answer` act on it.
-void whenChooserShows(const std::function<void(QFileDialog*)>& answer, QString* title)
-{
-    auto* poll = new QTimer(qApp);
-    auto* givenUp = new QTimer(poll);
-    givenUp->setSingleShot(true);
-    QObject::connect(givenUp, &QTimer::timeout, poll, [poll] {
-        // Nothing came up: close whatever is modal so the test cannot hang.
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-        poll->deleteLater();
-    });
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, title] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        *title = dialog->windowTitle();
-        answer(dialog);
-        poll->deleteLater();
-    });
-    poll->start(20);
-    givenUp->start(60000);
-}
 
 TEST(QtFolderBrowser, ReturnsTheChosenFolderUnderTheGivenTitle)
 {
@@ -48,14 +20,13 @@ TEST(QtFolderBrowser, ReturnsTheChosenFolderUnderTheGivenTitle)
     ASSERT_TRUE(QDir().mkpath(chosen));
 
     QString title;
-    whenChooserShows(
-        [&chosen](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-            dialog->setDirectory(chosen);
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept(); // public there, as the OK button uses it
-        },
-        &title);
+    whenFileDialogShows([&chosen, &title](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        dialog->setDirectory(chosen);
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept(); // public there, as the OK button uses it
+    });
     QtFolderBrowser browser;
     const QString result = browser.browseFolder(nullptr, MovieList::folderBrowserTitle());
 
@@ -66,7 +37,10 @@ TEST(QtFolderBrowser, ReturnsTheChosenFolderUnderTheGivenTitle)
 TEST(QtFolderBrowser, CancelGivesEmptyText)
 {
     QString title;
-    whenChooserShows([](QFileDialog* dialog) { dialog->reject(); }, &title);
+    whenFileDialogShows([&title](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
     QtFolderBrowser browser;
     EXPECT_TRUE(browser.browseFolder(nullptr, QStringLiteral("Pick")).isEmpty());
     EXPECT_EQ(title, QStringLiteral("Pick"));
