@@ -29,6 +29,13 @@ const QString kPause =
 const QString kResume =
     kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
+// A frozen page runs nothing: it is woken before anything is asked of it.
+void activate(QWebEnginePage* page)
+{
+    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
 } // namespace
 
 RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView>(parent))
@@ -67,9 +74,7 @@ QWidget* RuffleView::widget()
 
 void RuffleView::loadPage(const QString& html, const QUrl& baseUrl)
 {
-    QWebEnginePage* page = m_view->page();
-    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
-        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    activate(m_view->page());
     m_view->setUrl(QUrl(QStringLiteral("about:blank")));
     m_view->setHtml(html, baseUrl);
 }
@@ -107,8 +112,6 @@ void RuffleView::freeze()
 
 void RuffleView::resume()
 {
-    QWebEnginePage* page = m_view->page();
-    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
-        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-    page->runJavaScript(kResume);
+    activate(m_view->page());
+    m_view->page()->runJavaScript(kResume);
 }
