@@ -6,6 +6,7 @@
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
+#include "support/LumetSettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,22 +113,12 @@ protected:
 
     void writeSettings(const QByteArray& values)
     {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_registryFile).path()));
-        QFile file(m_registryFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]"
-                   "\r\n\"ApplicationDir\"=\"" +
-                   m_programDir.toUtf8() + "\"\r\n" + values + "\r\n");
+        LumetSettingsFile(m_registryFile).write(m_programDir, values);
     }
 
     std::optional<QString> storedString(const QString& name)
     {
-        FileRegistryStorage storage(m_registryFile);
-        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
-        key.SetRootKey(RootKey::LocalMachine);
-        if (!key.OpenKey(SettingsKeys::LumetKey, false) || !key.ValueExists(name))
-            return std::nullopt;
-        return key.ReadString(name);
+        return LumetSettingsFile(m_registryFile).storedString(name);
     }
 
     qint64 startLumet()

@@ -5,6 +5,7 @@
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
+#include "support/LumetSettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,32 +103,16 @@ protected:
 
     void writeSettings(const QByteArray& values)
     {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_registryFile).path()));
-        QFile file(m_registryFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]"
-                   "\r\n\"ApplicationDir\"=\"" +
-                   m_programDir.toUtf8() + "\"\r\n" + values + "\r\n");
+        LumetSettingsFile(m_registryFile).write(m_programDir, values);
     }
 
-    // A fresh read of the settings, as the next start would see them.
     std::optional<int> storedInteger(const QString& name)
     {
-        FileRegistryStorage storage(m_registryFile);
-        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
-        key.SetRootKey(RootKey::LocalMachine);
-        if (!key.OpenKey(SettingsKeys::LumetKey, false) || !key.ValueExists(name))
-            return std::nullopt;
-        return key.ReadInteger(name);
+        return LumetSettingsFile(m_registryFile).storedInteger(name);
     }
     std::optional<QString> storedString(const QString& name)
     {
-        FileRegistryStorage storage(m_registryFile);
-        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
-        key.SetRootKey(RootKey::LocalMachine);
-        if (!key.OpenKey(SettingsKeys::LumetKey, false) || !key.ValueExists(name))
-            return std::nullopt;
-        return key.ReadString(name);
+        return LumetSettingsFile(m_registryFile).storedString(name);
     }
 
     // The tray icon of `pid` once trayer shows it.
