@@ -2,7 +2,7 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
-#include "CharacterLibrary.h"
+#include "lumet/characters/CharacterLibrary.h"
 #include "DesktopCommands.h"
 #include "LumetApplication.h"
 #include "MenuState.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ImageList.h"
-#include "StagePlacement.h"
+#include "lumet/stage/StagePlacement.h"
 #include "platform/StageView.h"
 #include "shared/Registry.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: the character library, the "Lumet Files" submenu and the
 // commands that choose, hide and show the character.
-#include "CharacterLibrary.h"
+#include "lumet/characters/CharacterLibrary.h"
 #include "MainForm.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stage: where the character stands, its desktop backdrop and page, the
 // backdrop watch and the mouse on the stage.
-#include "BackdropJpeg.h"
+#include "lumet/stage/BackdropJpeg.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
-#include "StagePage.h"
+#include "lumet/stage/StagePage.h"
 #include "platform/StageDesktop.h"
 #include "shared/Errors.h"
 #include "shared/SettingsKeys.h"

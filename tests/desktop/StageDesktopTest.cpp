@@ -5,6 +5,7 @@
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
+#include "support/ImageCompare.h"
 #include "support/LumetSettingsFile.h"
 
 #include <QDir>
@@ -63,16 +64,6 @@ QImage wallpaper(int variant)
             image.setPixel(x, y, qRgb(r, g, b));
         }
     return image;
-}
-
-double psnr(const QList<QPair<QRgb, QRgb>>& pairs)
-{
-    double sum = 0;
-    for (const auto& [p, q] : pairs)
-        for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-            sum += d * d;
-    const double mse = sum / (3.0 * std::max<qsizetype>(1, pairs.size()));
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Where default.swf draws nothing: strips along the stage's left and right
@@ -217,12 +208,7 @@ protected:
         const QImage backdrop(m_backdrop, "JPEG");
         if (backdrop.size() != stage.size())
             return 0;
-        QList<QPair<QRgb, QRgb>> pairs;
-        for (int y = 0; y < stage.height(); ++y)
-            for (int x = 0; x < stage.width(); ++x)
-                pairs.append(
-                    {backdrop.pixel(x, y), m_wallpaper.pixel(stage.x() + x, stage.y() + y)});
-        return psnr(pairs);
+        return psnr(backdrop, m_wallpaper, stage.topLeft());
     }
 
     QDateTime backdropTime() const { return QFileInfo(m_backdrop).lastModified(); }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lumet/CharacterLibrary.h"
+#include "lumet/characters/CharacterLibrary.h"
 
 #include <QDir>
 #include <QFile>

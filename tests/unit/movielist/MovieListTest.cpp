@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "unit/movielist/CaseName.h"
+#include "support/CaseName.h"
 
 namespace {
 

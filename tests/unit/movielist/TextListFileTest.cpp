@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "unit/movielist/CaseName.h"
+#include "support/CaseName.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -515,7 +515,8 @@ TEST(SwfDescription, ColoursCommentsAndShorthands)
 TEST(SwfDescription, ShippedDescriptionsMakeTheirMovies)
 {
     const QDir dir(QStringLiteral(LUMET_SOURCE_DIR "/resources/movies"));
-    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    files.removeAll(QStringLiteral("CMakeLists.txt"));
     ASSERT_FALSE(files.isEmpty());
     for (const QString& f : files) {
         QFile in(dir.filePath(f));
@@ -540,7 +541,9 @@ struct ToolRun
 ToolRun run(const QString& tool, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(LUMET_BINARY_DIR "/tools/") + tool, args);
+    const QString path = tool == QLatin1String("swfmake") ? QStringLiteral(LUMET_SWFMAKE)
+                                                          : QStringLiteral(LUMET_SWFINFO);
+    p.start(path, args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SwfReference.h"
+#include "tests/support/SwfReference.h"
 
 #include "SwfWriter.h"
 #include "shared/Errors.h"

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lumet/stage/StagePlacement.h"
+#include "shared/Swfinf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlacementCase
+{
+    const char* name;
+    StageRule rule;
+    StageCorner corner;
+    QSize size;
+    QRect expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QSize kScreen(1024, 768);
+
+class StagePlacement : public ::testing::TestWithParam<PlacementCase>
+{
+};
+
+TEST_P(StagePlacement, rulePlacesTheStage)
+{
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(PlaceStageRect(c.rule, c.corner, c.size, kScreen), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, StagePlacement,
+    ::testing::Values(
+        // Never placed: the default corner, 50 from the right and the top.
+        PlacementCase{
+            "startupDefault", StageRule::Startup, {-1, -1}, {550, 400}, {1024 - 600, 50, 550, 400}},
+        PlacementCase{"menuDefault", StageRule::Menu, {-1, -1}, {160, 180}, {814, 50, 160, 180}},
+        PlacementCase{"dialogDefault", StageRule::Dialog, {-1, 7}, {160, 180}, {814, 7, 160, 180}},
+        // A corner from a larger screen falls back at start-up only per axis.
+        PlacementCase{"startupLeftBeyondScreen",
+                      StageRule::Startup,
+                      {1025, 30},
+                      {100, 100},
+                      {874, 30, 100, 100}},
+        PlacementCase{"startupTopBeyondScreen",
+                      StageRule::Startup,
+                      {10, 769},
+                      {100, 100},
+                      {10, 50, 100, 100}},
+        // On the edge is still on the screen.
+        PlacementCase{"startupLeftOnTheEdge",
+                      StageRule::Startup,
+                      {1024, 768},
+                      {100, 100},
+                      {1024, 768, 100, 100}},
+        // Reaching past the edge is not pulled back at start-up ...
+        PlacementCase{"startupPastTheEdgeStays",
+                      StageRule::Startup,
+                      {1000, 700},
+                      {200, 200},
+                      {1000, 700, 200, 200}},
+        // ... but is by the menu rule ...
+        PlacementCase{
+            "menuPullsBackInside", StageRule::Menu, {1000, 700}, {200, 200}, {824, 568, 200, 200}},
+        PlacementCase{
+            "menuPullsBackFromAbove", StageRule::Menu, {-40, -30}, {200, 200}, {0, 0, 200, 200}},
+        // ... and not by the dialog rule.
+        PlacementCase{
+            "dialogLeavesItOut", StageRule::Dialog, {-40, 700}, {200, 200}, {-40, 700, 200, 200}},
+        // Larger than the screen: the menu rule ends at the top left.
+        PlacementCase{
+            "menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900}, {0, 0, 1200, 900}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageSize, frameSizeOrTheFallbackWhenTheHeaderGivesNone)
+{
+    TSwfInfo info;
+    info.Status = TSwfInfo::StatusCompressed;
+    info.Width = 550;
+    info.Height = 400;
+    EXPECT_EQ(StageSizeOf(info), QSize(550, 400));
+    info.Status = TSwfInfo::StatusUncompressed;
+    EXPECT_EQ(StageSizeOf(info), QSize(550, 400));
+    for (int status : {TSwfInfo::StatusNotSwf, TSwfInfo::StatusUnpackFailed,
+                       TSwfInfo::StatusBadRectangle, TSwfInfo::StatusEmptyFrame}) {
+        info.Status = status;
+        EXPECT_EQ(StageSizeOf(info), QSize(210, 210)) << status;
+    }
+}
+
+} // namespace
