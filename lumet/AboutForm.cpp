@@ -17,7 +17,6 @@ TAboutForm::TAboutForm(IProgramLauncher& launcher, QWidget* parent)
       m_ui(std::make_unique<Ui::TAboutForm>()), m_launcher(launcher)
 {
     m_ui->setupUi(this);
-    setFixedSize(265, 195);
     m_ui->ProgramIcon->setPixmap(ImageList::programPixmap(48));
     m_ui->Label5->setText(makerAddress().toString());
     m_ui->Label5->installEventFilter(this);

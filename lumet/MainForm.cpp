@@ -2,10 +2,11 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
-#include "lumet/characters/CharacterLibrary.h"
 #include "DesktopCommands.h"
 #include "LumetApplication.h"
 #include "MenuState.h"
+#include "lumet/characters/CharacterLibrary.h"
+#include "lumet/sound/SoundSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/StageDesktop.h"
@@ -14,7 +15,6 @@
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
-#include "lumet/sound/SoundSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -55,19 +56,37 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     setWindowTitle(QStringLiteral("Lumet"));
     setGeometry(549, 226, 348, 280);
 
-    for (QTimer* timer : {&Timer1, &Timer2, &Timer3})
+    for (QTimer* timer : {&Timer1, &Timer2})
         timer->setInterval(1000);
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer2.setObjectName(QStringLiteral("Timer2"));
-    Timer3.setObjectName(QStringLiteral("Timer3"));
 
     m_sound = std::make_unique<SoundSystem>(*m_services.libraries, *m_services.messages,
                                             *m_services.clock, this);
     connect(&Timer1, &QTimer::timeout, this, [this] { m_sound->chime().Timer1Timer(); });
-    connect(&Timer3, &QTimer::timeout, this, &TMainForm::Timer3Timer);
-    setUpStage();
+
+    StageServices stage;
+    stage.registry = m_services.registry;
+    stage.desktop = m_services.stageDesktop;
+    stage.makeView = m_services.makeStageView;
+    stage.pageBase = QUrl::fromLocalFile(withSlash(m_services.programDir) + QStringLiteral("web/"));
+    m_stage = std::make_unique<Stage>(
+        *this, std::move(stage),
+        StageCharacter{[this] { return ShowLumet; }, [this] { return LumetFile; }});
+    connect(m_stage.get(), &Stage::menuRequested, this, &TMainForm::popupMenu);
 
     buildMenu();
+
+    CharacterServices characters;
+    characters.registry = m_services.registry;
+    characters.messages = m_services.messages;
+    characters.openDialog = m_services.openDialog;
+    characters.libraryFolder = withSlash(m_services.programDir) + CharacterLibrary::FolderName;
+    CharacterHost& host = *this;
+    m_characters = std::make_unique<CharacterCommands>(
+        std::move(characters), host, *m_stage,
+        CharacterMenu{MLumetFile->menu(), N3, ImageList1.icon(ImageList::File),
+                      ImageList1.icon(ImageList::CheckedFile)});
 
     TrayIcon1.setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1.setIcon(ImageList::programIcon());
@@ -186,26 +205,25 @@ void TMainForm::FormCreate()
     runStep([this] {
         TempDir =
             withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
-        BackdropFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("_bg.tmp");
+        m_stage->setBackdropFile(TempDir.isEmpty() ? QString()
+                                                   : TempDir + QStringLiteral("_bg.tmp"));
     });
 
     // 3. The program folder.
     ProgramDir = withSlash(m_services.programDir);
 
     // 4. The random choices of the character library start from the time.
-    Random.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    m_characters->seedRandom(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
 
     // 5. Settings.
     runStep([this] { readSettings(); });
 
-    // 6. No drag under way and no desktop picture seen yet.
-    Dragging = false;
+    // 6. No command yet. (The stage starts with no drag under way and no
+    // desktop picture or colour seen.)
     CommandsEnabled = false;
-    LastWallpaper.clear();
-    LastBackground.clear();
 
     // 7. The "Lumet Files" submenu from the library.
-    runStep([this] { buildLumetItems(); });
+    runStep([this] { m_characters->buildLumetItems(); });
     // 8. The stage, when the character is shown (the build starts Timer3).
     if (ShowLumet)
         runStep([this] {
@@ -245,8 +263,10 @@ void TMainForm::readSettings()
         LumetFile.clear();
         ShowLumet = false;
     }
-    StageLeft = readInteger(key, SettingsKeys::Left, -1);
-    StageTop = readInteger(key, SettingsKeys::Top, -1);
+    StageCorner corner;
+    corner.left = readInteger(key, SettingsKeys::Left, -1);
+    corner.top = readInteger(key, SettingsKeys::Top, -1);
+    m_stage->setCorner(corner);
     if (FirstStartSetupNeeded(applicationDir, ProgramDir))
         runStep([&] { RunFirstStartSetup(key, ProgramDir); });
     AlarmClock = readBool(key, SettingsKeys::AlarmClock, false);
@@ -350,8 +370,8 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (!BackdropFile.isEmpty())
-        QFile::remove(BackdropFile); // a file that cannot be removed is left
+    if (!m_stage->BackdropFile().isEmpty())
+        QFile::remove(m_stage->BackdropFile()); // a file that cannot be removed is left
 
     runStep([this] {
         TRegistry key(m_services.registry);
@@ -360,8 +380,8 @@ void TMainForm::FormDestroy()
             return; // nothing is stored, no message
         key.WriteBool(SettingsKeys::ShowLumet, ShowLumet);
         key.WriteString(SettingsKeys::LumetFile, LumetFile);
-        key.WriteInteger(SettingsKeys::Left, StageLeft);
-        key.WriteInteger(SettingsKeys::Top, StageTop);
+        key.WriteInteger(SettingsKeys::Left, m_stage->StageLeft());
+        key.WriteInteger(SettingsKeys::Top, m_stage->StageTop());
         key.CloseKey();
     });
 }

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "ImageList.h"
-#include "lumet/stage/StagePlacement.h"
-#include "platform/StageView.h"
+#include "lumet/characters/CharacterCommands.h"
+#include "lumet/stage/Stage.h"
 #include "shared/Registry.h"
 
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +20,7 @@ class ILibraryLoader;
 class IMessageBox;
 class IProgramLauncher;
 class IStageDesktop;
+class IStageView;
 class ITempFolder;
 class IWindowHints;
 class SoundSystem;
@@ -46,17 +46,25 @@ struct MainFormServices
     std::function<std::unique_ptr<IStageView>(QWidget* parent)> makeStageView;
 };
 
-// The main window: the stage on which the character plays, and the owner of
-// all of the program's state while it runs. Its components and state are
-// public so that the handlers of every part of the program work on the one
-// copy, as handlers of one form do.
-class TMainForm : public QWidget
+// The main window: the stage window on which the character plays, the tray
+// icon and its menu, and the owner of the program's state while it runs.
+//
+// Names. The handlers, components and state fields with capitalised names
+// (FormCreate, PopupMenu1, ShowLumet, ...) are the ones the program is
+// described with, and keep those names; lower-case names are the program's
+// own. The stage (its view CppWebBrowser1, Timer3, the stage rectangle
+// StageLeft..StageBottom, BackdropFile, the drag and the desktop values the
+// watch remembers) lives in stage(); the character commands live in
+// characters(). The described handlers of both stay here as forwards.
+class TMainForm : public QWidget, private CharacterHost
 {
     Q_OBJECT
 
 public:
     explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // --- Described handlers ---
 
     // Start-up: runs the whole start-up sequence. A step that fails is
     // reported and the sequence goes on, so that the commands always end up
@@ -68,53 +76,33 @@ public:
 
     // Brings the menu's captions and enabled state, and the chime and task
     // timers, in line with the state.
-    void UpdateMenuState();
+    void UpdateMenuState() override;
     // Commands disabled, `step`, commands enabled again (also when `step`
     // throws; the exception goes on to the caller).
-    void RunModalStep(const std::function<void()>& step);
+    void RunModalStep(const std::function<void()>& step) override;
 
-    // Closes the main window: FormClose, then closed() so that the event loop
-    // ends. Safe to call more than once and while a modal step is open.
-    void requestClose();
-    bool isClosed() const { return m_closed; }
-
-    // Opens PopupMenu1 at `at`, bringing an open modal window forward first.
-    void popupMenu(const QPoint& at);
-
-    void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
-
-    // Every sound of the program goes through here.
-    SoundSystem& sound() { return *m_sound; }
-
-    // The stage (MainFormStage.cpp).
-    //
-    // Sets the stage rectangle (StageLeft .. StageBottom) for a movie with
-    // header `info` by `rule`, from the corner StageLeft/StageTop.
-    void PlaceStage(StageRule rule, const TSwfInfo& info);
-    // Uncovers the desktop, copies the piece under the stage rectangle into
-    // BackdropFile, moves and sizes the window and loads the stage page for
-    // LumetFile. Callers hide the stage before (hide(): the page is
-    // replaced anyway) and show it after (ShowStage()), as their own step
-    // says. The first build of the run starts Timer3. Throws
-    // EFCreateError when the backdrop cannot be written; the page of the
-    // previous build then stays.
-    void BuildStage();
-    // Whether a BuildStage has run in this run.
-    bool StageBuilt() const { return m_stageBuilt; }
-    // "Hide Lumet": pauses the player, hides the window, then freezes the
-    // page, so that a hidden character costs nothing.
-    void HideStage();
-    // "Show Lumet" and the end of every rebuild: shows the window and lets
-    // the movie go on from where it stopped.
-    void ShowStage();
-    // The backdrop watch: rebuilds the stage when the desktop's picture or
-    // colour changes.
-    void Timer3Timer();
-    // The page has loaded: its body loses its border.
-    void CppWebBrowser1DocumentComplete(bool ok);
+    // The stage (see Stage).
+    void PlaceStage(StageRule rule, const TSwfInfo& info) { m_stage->PlaceStage(rule, info); }
+    void BuildStage() { m_stage->BuildStage(); }
+    void HideStage() { m_stage->HideStage(); }
+    void ShowStage() { m_stage->ShowStage(); }
+    void Timer3Timer() { m_stage->Timer3Timer(); }
+    void CppWebBrowser1DocumentComplete(bool ok) { m_stage->CppWebBrowser1DocumentComplete(ok); }
     // The application-wide mouse handling: dragging the stage and the
     // right-button menu. Returns true when `event` is consumed.
-    bool ApplicationEvents1Message(QObject* watched, QEvent* event);
+    bool ApplicationEvents1Message(QObject* watched, QEvent* event)
+    {
+        return m_stage->ApplicationEvents1Message(watched, event, CommandsEnabled);
+    }
+
+    // The character commands (see CharacterCommands).
+    QString ChooseLumetFile(const QString& folder, int mode)
+    {
+        return m_characters->ChooseLumetFile(folder, mode);
+    }
+    void LumetItemClick(QAction* sender) { m_characters->LumetItemClick(sender); }
+    void MSelectLumetClick() { m_characters->MSelectLumetClick(); }
+    void MShowLumetClick() { m_characters->MShowLumetClick(); }
 
     // Tray menu commands.
     void MAboutClick();
@@ -123,24 +111,8 @@ public:
     void MDateTimeClick();
     void MExitClick();
 
-    // The character library and the choice of character
-    // (MainFormCharacters.cpp).
-    //
-    // Start-up's choice of character from the library `folder` (no trailing
-    // "/") by play `mode`, from the "LumetFile" stored at the last exit. A
-    // full path, never empty; the file need not exist.
-    QString ChooseLumetFile(const QString& folder, int mode);
-    // A file item of the "Lumet Files" submenu: shows that library file.
-    void LumetItemClick(QAction* sender);
-    // "Select Lumet File...": shows a file chosen in the file-open dialog.
-    void MSelectLumetClick();
-    // "Hide Lumet" / "Show Lumet".
-    void MShowLumetClick();
-    // The file items of the "Lumet Files" submenu, in menu order.
-    QList<QAction*> lumetItems() const;
+    // --- Described components ---
 
-    // Components.
-    IStageView* CppWebBrowser1 = nullptr; // owned by m_stageView; null without a view maker
     ImageList ImageList1;
     QMenu PopupMenu1;
     QAction* MAbout = nullptr;
@@ -158,21 +130,13 @@ public:
     QSystemTrayIcon TrayIcon1;
     QTimer Timer1; // hourly chime
     QTimer Timer2; // task scheduler
-    QTimer Timer3; // backdrop watch
 
-    // State. Zero, false or empty until start-up sets it.
+    // --- Described state. Zero, false or empty until start-up sets it ---
+
     bool ShowLumet = false;
     QString LumetFile;
     QString ProgramDir;
     QString TempDir;
-    QString BackdropFile;
-    int StageLeft = 0;
-    int StageTop = 0;
-    int StageRight = 0;
-    int StageBottom = 0;
-    bool Dragging = false;
-    int DragOffsetX = 0;
-    int DragOffsetY = 0;
     bool CommandsEnabled = false;
     bool AlarmClock = false;
     int ClockSound = 0;
@@ -180,9 +144,23 @@ public:
     int ClockRingIndex = 0;
     QString ClockMusicFile;
     bool StartTask = false;
-    QString LastWallpaper;
-    QString LastBackground;
-    QRandomGenerator Random;
+
+    // --- The program's own ---
+
+    // Closes the main window: FormClose, then closed() so that the event loop
+    // ends. Safe to call more than once and while a modal step is open.
+    void requestClose();
+    bool isClosed() const { return m_closed; }
+
+    // Opens PopupMenu1 at `at`, bringing an open modal window forward first.
+    void popupMenu(const QPoint& at);
+
+    void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+
+    // Every sound of the program goes through here.
+    SoundSystem& sound() { return *m_sound; }
+    Stage& stage() { return *m_stage; }
+    CharacterCommands& characters() { return *m_characters; }
 
 Q_SIGNALS:
     // The main window has closed; the event loop should end.
@@ -193,10 +171,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // CharacterHost: the character commands' view of the state above.
+    bool showLumet() const override { return ShowLumet; }
+    void setShowLumet(bool shown) override { ShowLumet = shown; }
+    QString lumetFile() const override { return LumetFile; }
+    void setLumetFile(const QString& path) override { LumetFile = path; }
+    void setCommandsEnabled(bool enabled) override { CommandsEnabled = enabled; }
+    // Runs one step; what it throws is shown, and the caller goes on.
+    void runStep(const std::function<void()>& step) override;
+
     void buildMenu();
     void readSettings();
-    // Runs one start-up step; what it throws is shown, and start-up goes on.
-    void runStep(const std::function<void()>& step);
     void reportError(const QString& message);
     bool readBool(const TRegistry& key, const QString& name, bool fallback);
     int readInteger(const TRegistry& key, const QString& name, int fallback);
@@ -204,26 +189,10 @@ private:
     int taskCount() const;
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
-    // Character helpers (MainFormCharacters.cpp).
-    void buildLumetItems();
-    void checkLumetItem(const QString& name);
-    void showCharacter(StageRule rule, const TSwfInfo& info);
-    void showMessage(const QString& text);
-
-    // Stage helpers (MainFormStage.cpp).
-    void setUpStage();
-    // Hides the window, waits `delayMs`, builds, and shows the window
-    // again when `showAfter` (also when the build fails).
-    void rebuildStage(int delayMs, bool showAfter);
-    bool watchDesktopValue(const QString& key, const QString& name, QString& last);
-    QSize screenSize() const;
-
     MainFormServices m_services;
-    std::unique_ptr<IStageView> m_stageView;
-    bool m_stageBuilt = false;
-    bool m_stagePaused = false;
-    quint64 m_stageVisibility = 0; // counts hide/show requests
     std::unique_ptr<SoundSystem> m_sound;
+    std::unique_ptr<Stage> m_stage;
+    std::unique_ptr<CharacterCommands> m_characters;
     TAboutForm* m_aboutForm = nullptr;
     bool m_closed = false;
     bool m_formClosed = false;

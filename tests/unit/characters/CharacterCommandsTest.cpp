@@ -2,22 +2,8 @@
 // The main window's character commands with stand-ins for the desktop, the
 // dialogs and the settings file: start-up's choice, the "Lumet Files"
 // submenu, and the commands that choose, hide and show the character.
-#include "lumet/MainForm.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileOpenDialog.h"
-#include "platform/fake/FakeLibraryLoader.h"
-#include "platform/fake/FakeMessageBox.h"
-#include "platform/fake/FakeProgramLauncher.h"
-#include "platform/fake/FakeRegistryStorage.h"
-#include "platform/fake/FakeStageDesktop.h"
-#include "platform/fake/FakeTempFolder.h"
-#include "platform/fake/FakeWindowHints.h"
 #include "shared/Errors.h"
-#include "shared/SettingsKeys.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "support/MainFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,59 +11,13 @@ namespace {
 
 using namespace SettingsKeys;
 
-// The fixed header of an uncompressed SWF movie with a `width` x `height`
-// pixel frame.
-QByteArray swfMovie(int width, int height)
-{
-    QByteArray rect;
-    quint64 bits = 0;
-    int count = 0;
-    const auto put = [&](quint32 value, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            bits = (bits << 1) | ((value >> i) & 1u);
-            if (++count == 8) {
-                rect.append(static_cast<char>(bits & 0xff));
-                bits = 0;
-                count = 0;
-            }
-        }
-    };
-    put(16, 5);
-    for (int twips : {0, width * 20, 0, height * 20})
-        put(static_cast<quint32>(twips), 16);
-    if (count)
-        put(0, 8 - count);
-    QByteArray body = rect + QByteArray("\x00\x18\x01\x00", 4) + QByteArray(8, '\0');
-    const quint32 length = static_cast<quint32>(8 + body.size());
-    QByteArray head("FWS\x08", 4);
-    for (int i = 0; i < 4; ++i)
-        head.append(static_cast<char>((length >> (8 * i)) & 0xff));
-    return head + body;
-}
-
-class CharacterCommandsTest : public ::testing::Test
+class CharacterCommandsTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
-        m_library = m_programDir + QStringLiteral("Lumets/");
-        m_tempDir = m_dir.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(m_library));
-        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver")));
-        ASSERT_TRUE(QDir().mkpath(m_tempDir));
+        MainFormFixture::SetUp();
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("elsewhere"))));
-        m_temp.dir = m_tempDir;
-        // The same folder as stored: no first-start setup.
-        m_settings = "\"ApplicationDir\"=\"" + m_programDir.toUtf8() + "\"\r\n";
-    }
-
-    void writeFile(const QString& path, const QByteArray& content)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
     }
 
     // The library a.swf (100 x 80), b.swf (300 x 200) and default.swf
@@ -91,35 +31,15 @@ protected:
     }
     QString outsideFile() const { return m_dir.filePath(QStringLiteral("elsewhere/own.swf")); }
 
-    void store(const QByteArray& values) { m_settings += values + "\r\n"; }
-
-    // Starts the main window on the settings stored so far.
-    std::unique_ptr<TMainForm> startForm()
+    // Starts the main window on the registry lines `values` ("<lib>/" and
+    // "<out>" stand for the library and the outside file), this folder's
+    // "ApplicationDir" (so no first-start setup) and nothing else.
+    std::unique_ptr<TMainForm> startWith(QByteArray values = {})
     {
-        m_storage.content = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" +
-                            m_settings + "\r\n";
-        return restartForm();
-    }
-    // Starts the main window on the settings file as it is now.
-    std::unique_ptr<TMainForm> restartForm()
-    {
-        MainFormServices services;
-        services.registry.storage = &m_storage;
-        services.messages = &m_messages;
-        services.launcher = &m_launcher;
-        services.windowHints = &m_hints;
-        services.tempFolder = &m_temp;
-        services.libraries = &m_libraries;
-        services.clock = &m_clock;
-        services.openDialog = &m_openDialog;
-        services.stageDesktop = &m_desktop;
-        services.programDir = m_programDir;
-        auto form = std::make_unique<TMainForm>(services);
-        form->FormCreate();
-        // As the entry point does once start-up is over.
-        if (form->ShowLumet)
-            form->show();
-        return form;
+        values.replace("<lib>/", m_library.toUtf8());
+        values.replace("<out>", outsideFile().toUtf8());
+        writeSettingsOfThisFolder(values);
+        return startForm();
     }
 
     struct ItemState
@@ -165,7 +85,7 @@ protected:
     }
     static QAction* item(TMainForm& form, const QString& caption)
     {
-        for (QAction* a : form.lumetItems())
+        for (QAction* a : form.characters().lumetItems())
             if (a->text() == caption)
                 return a;
         return nullptr;
@@ -182,36 +102,33 @@ protected:
         Snapshot s;
         s.commandsEnabled = form.CommandsEnabled;
         s.anyItemEnabled = false;
-        for (QAction* a : {form.MAbout, form.MLumetFile, form.MShowLumet, form.MStartScreenSavers,
-                           form.MStartTimer, form.MDateTime, form.MExit})
+        for (QAction* a : commands(form))
             s.anyItemEnabled = s.anyItemEnabled || a->isEnabled();
         return s;
     }
     static void expectCommandsBack(TMainForm& form)
     {
         EXPECT_TRUE(form.CommandsEnabled);
-        EXPECT_TRUE(form.MLumetFile->isEnabled());
-        EXPECT_TRUE(form.MShowLumet->isEnabled());
-        EXPECT_TRUE(form.MExit->isEnabled());
+        for (QAction* a : commands(form))
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
-
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    QString m_library;
-    QString m_tempDir;
-    QByteArray m_settings;
-    FakeRegistryStorage m_storage;
-    FakeMessageBox m_messages;
-    FakeProgramLauncher m_launcher;
-    FakeWindowHints m_hints;
-    FakeTempFolder m_temp;
-    FakeLibraryLoader m_libraries;
-    FakeClock m_clock;
-    FakeFileOpenDialog m_openDialog;
-    FakeStageDesktop m_desktop;
+    QString expand(const char* text) const
+    {
+        QString s = QString::fromUtf8(text);
+        s.replace(QStringLiteral("<lib>/"), m_library);
+        s.replace(QStringLiteral("<out>"), outsideFile());
+        return s;
+    }
+    static QRect stageRect(TMainForm& form)
+    {
+        Stage& stage = form.stage();
+        return QRect(QPoint(stage.StageLeft(), stage.StageTop()),
+                     QPoint(stage.StageRight() - 1, stage.StageBottom() - 1));
+    }
 };
 
-// Start-up's choice by play mode, and what start-up makes of it.
+// What start-up makes of the stored choice. (The play-mode rules themselves
+// are the library's, tested there.)
 struct StartCase
 {
     const char* name;
@@ -230,20 +147,13 @@ class StartUpChoice : public CharacterCommandsTest, public ::testing::WithParamI
 {
 };
 
-TEST_P(StartUpChoice, choosesByPlayModeAndMarksTheMenu)
+TEST_P(StartUpChoice, followsTheStoredSettingsAndMarksTheMenu)
 {
     const StartCase& c = GetParam();
     makeLibrary();
-    QByteArray settings = c.settings;
-    settings.replace("<lib>/", m_library.toUtf8());
-    settings.replace("<out>", outsideFile().toUtf8());
-    store(settings);
-    auto form = startForm();
+    auto form = startWith(c.settings);
 
-    QString expected = QString::fromUtf8(c.lumetFile);
-    expected.replace(QStringLiteral("<lib>/"), m_library);
-    expected.replace(QStringLiteral("<out>"), outsideFile());
-    EXPECT_EQ(form->LumetFile, expected);
+    EXPECT_EQ(form->LumetFile, expand(c.lumetFile));
     EXPECT_EQ(form->ShowLumet, c.shown);
     EXPECT_EQ(form->MShowLumet->text(),
               c.shown ? QStringLiteral("Hide Lumet") : QStringLiteral("Show Lumet"));
@@ -256,38 +166,15 @@ TEST_P(StartUpChoice, choosesByPlayModeAndMarksTheMenu)
 INSTANTIATE_TEST_SUITE_P(
     Rows, StartUpChoice,
     ::testing::Values(
-        StartCase{"firstStartShowsTheDefault", "", "<lib>/default.swf", true, 2},
-        StartCase{"assignedKeepsTheStoredFile",
-                  "\"LumetPlayMode\"=dword:00000003\r\n\"LumetFile\"=\"<lib>/b.swf\"",
-                  "<lib>/b.swf", true, 1},
-        StartCase{"assignedOutsideFileChecksNoItem", "\"LumetFile\"=\"<out>\"", "<out>", true, -1},
-        StartCase{"assignedMissingFileFallsBack", "\"LumetFile\"=\"<lib>/gone.swf\"",
-                  "<lib>/default.swf", true, 2},
-        StartCase{"orderTakesTheNextFile",
+        // The stored mode and file are read: in order, the next file.
+        StartCase{"orderTakesTheFileAfterTheStoredOne",
                   "\"LumetPlayMode\"=dword:00000001\r\n\"LumetFile\"=\"<lib>/a.swf\"",
                   "<lib>/b.swf", true, 1},
-        StartCase{"orderWrapsAround",
-                  "\"LumetPlayMode\"=dword:00000001\r\n\"LumetFile\"=\"<lib>/default.swf\"",
-                  "<lib>/a.swf", true, 0},
-        StartCase{"unknownModeIsAssigned",
-                  "\"LumetPlayMode\"=dword:00000009\r\n\"LumetFile\"=\"<out>\"", "<out>", true, -1},
+        StartCase{"outsideFileChecksNoItem", "\"LumetFile\"=\"<out>\"", "<out>", true, -1},
         StartCase{"storedHiddenStaysHidden",
                   "\"ShowLumet\"=dword:00000000\r\n\"LumetFile\"=\"<lib>/b.swf\"", "<lib>/b.swf",
                   false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CharacterCommandsTest, randomModeDrawsALibraryFile)
-{
-    makeLibrary();
-    store("\"LumetPlayMode\"=dword:00000002");
-    auto form = startForm();
-    const QString name = form->LumetFile.mid(m_library.size());
-    EXPECT_TRUE(form->LumetFile.startsWith(m_library));
-    EXPECT_TRUE(QFile::exists(form->LumetFile)) << form->LumetFile.toStdString();
-    EXPECT_TRUE(form->ShowLumet);
-    ASSERT_TRUE(item(*form, name));
-    EXPECT_TRUE(item(*form, name)->isChecked());
-}
 
 TEST_F(CharacterCommandsTest, noCharacterAnywhereStartsHiddenWithAnEmptyFile)
 {
@@ -295,13 +182,10 @@ TEST_F(CharacterCommandsTest, noCharacterAnywhereStartsHiddenWithAnEmptyFile)
     // from an empty library.
     writeFile(m_library + QStringLiteral("notes.txt"), "x");
     for (const QByteArray mode : {"1", "2", "3"}) {
-        m_settings.clear();
-        store("\"ApplicationDir\"=\"" + m_programDir.toUtf8() +
-              "\"\r\n\"LumetPlayMode\"=dword:" + QByteArray(8 - mode.size(), '0') + mode);
-        auto form = startForm();
+        auto form = startWith("\"LumetPlayMode\"=dword:" + QByteArray(8 - mode.size(), '0') + mode);
         EXPECT_TRUE(form->LumetFile.isEmpty()) << mode.constData();
         EXPECT_FALSE(form->ShowLumet) << mode.constData();
-        EXPECT_TRUE(form->lumetItems().isEmpty());
+        EXPECT_TRUE(form->characters().lumetItems().isEmpty());
     }
 }
 
@@ -313,7 +197,7 @@ TEST_F(CharacterCommandsTest, submenuListsTheLibraryByNameAboveTheSelectItem)
     ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("folder.swf")));
     ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("sub")));
     writeFile(m_library + QStringLiteral("sub/deep.swf"), swfMovie(10, 10));
-    auto form = startForm();
+    auto form = startWith();
 
     QStringList captions;
     for (QAction* a : form->MLumetFile->menu()->actions())
@@ -322,23 +206,21 @@ TEST_F(CharacterCommandsTest, submenuListsTheLibraryByNameAboveTheSelectItem)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.swf"),
                                      QStringLiteral("default.swf"), QStringLiteral("R&&D.SWF"),
                                      QStringLiteral("-"), QStringLiteral("Select Lumet File...")}));
-    EXPECT_EQ(form->lumetItems().at(3)->objectName(), QStringLiteral("MLumet3"));
+    EXPECT_EQ(form->characters().lumetItems().at(3)->objectName(), QStringLiteral("MLumet3"));
 
     // That item names its file properly.
-    form->lumetItems().at(3)->trigger();
+    form->characters().lumetItems().at(3)->trigger();
     EXPECT_EQ(form->LumetFile, m_library + QStringLiteral("R&D.SWF"));
-    EXPECT_TRUE(form->lumetItems().at(3)->isChecked());
+    EXPECT_TRUE(form->characters().lumetItems().at(3)->isChecked());
 }
 
 TEST_F(CharacterCommandsTest, submenuChoiceOfAHiddenCharacterShowsItPulledOnScreen)
 {
     makeLibrary();
-    store("\"ShowLumet\"=dword:00000000\r\n\"LumetFile\"=\"<out>\"\r\n"
-          "\"Left\"=dword:000007d0\r\n\"Top\"=dword:000002bc"); // 2000, 700
-    m_settings.replace("<out>", outsideFile().toUtf8());
-    auto form = startForm();
+    auto form = startWith("\"ShowLumet\"=dword:00000000\r\n\"LumetFile\"=\"<out>\"\r\n"
+                          "\"Left\"=dword:000007d0\r\n\"Top\"=dword:000002bc"); // 2000, 700
     ASSERT_FALSE(form->isVisible());
-    ASSERT_FALSE(form->StageBuilt());
+    ASSERT_FALSE(form->stage().isBuilt());
 
     item(*form, QStringLiteral("b.swf"))->trigger();
 
@@ -348,14 +230,12 @@ TEST_F(CharacterCommandsTest, submenuChoiceOfAHiddenCharacterShowsItPulledOnScre
     EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Hide Lumet"));
     EXPECT_EQ(items(*form), library(1));
     // 300 x 200 pulled back inside the 1024 x 768 screen.
-    EXPECT_EQ(QRect(QPoint(form->StageLeft, form->StageTop),
-                    QPoint(form->StageRight - 1, form->StageBottom - 1)),
-              QRect(724, 568, 300, 200));
+    EXPECT_EQ(stageRect(*form), QRect(724, 568, 300, 200));
     ASSERT_EQ(m_desktop.grabs.size(), 1);
     EXPECT_EQ(m_desktop.grabs[0], QRect(724, 568, 300, 200)); // the backdrop of the new place
     EXPECT_EQ(form->geometry(), QRect(724, 568, 300, 200));
-    EXPECT_TRUE(form->StageBuilt());
-    EXPECT_TRUE(form->Timer3.isActive());
+    EXPECT_TRUE(form->stage().isBuilt());
+    EXPECT_TRUE(form->stage().Timer3().isActive());
     expectCommandsBack(*form);
 
     // Another file: the check moves.
@@ -367,8 +247,7 @@ TEST_F(CharacterCommandsTest, submenuChoiceOfAHiddenCharacterShowsItPulledOnScre
 TEST_F(CharacterCommandsTest, submenuFileThatHasGoneIsReportedAndNothingChanges)
 {
     makeLibrary();
-    store("\"LumetFile\"=\"" + m_library.toUtf8() + "default.swf\"");
-    auto form = startForm();
+    auto form = startWith("\"LumetFile\"=\"" + m_library.toUtf8() + "default.swf\"");
     const qsizetype grabs = m_desktop.grabs.size();
     ASSERT_TRUE(QFile::remove(m_library + QStringLiteral("b.swf")));
 
@@ -390,9 +269,9 @@ TEST_F(CharacterCommandsTest, submenuFileThatHasGoneIsReportedAndNothingChanges)
 TEST_F(CharacterCommandsTest, selectLumetFileShowsTheChosenFileWithTheDialogRule)
 {
     makeLibrary();
-    store("\"LumetFile\"=\"" + m_library.toUtf8() +
-          "b.swf\"\r\n\"Left\"=dword:000003e8\r\n\"Top\"=dword:000002bc"); // 1000, 700
-    auto form = startForm();
+    auto form =
+        startWith("\"LumetFile\"=\"" + m_library.toUtf8() +
+                  "b.swf\"\r\n\"Left\"=dword:000003e8\r\n\"Top\"=dword:000002bc"); // 1000, 700
     ASSERT_EQ(items(*form), library(1));
 
     std::vector<Snapshot> whileUp;
@@ -411,10 +290,7 @@ TEST_F(CharacterCommandsTest, selectLumetFileShowsTheChosenFileWithTheDialogRule
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(items(*form), library(-1));
     // No pulling back: the stage still reaches past the right and bottom.
-    EXPECT_EQ(form->StageLeft, 1000);
-    EXPECT_EQ(form->StageTop, 700);
-    EXPECT_EQ(form->StageRight - form->StageLeft, 400);
-    EXPECT_EQ(form->StageBottom - form->StageTop, 100);
+    EXPECT_EQ(stageRect(*form), QRect(1000, 700, 400, 100));
 
     // A library file chosen through the dialog checks no item either.
     m_openDialog.answer = m_library + QStringLiteral("a.swf");
@@ -428,19 +304,17 @@ TEST_F(CharacterCommandsTest, selectLumetFileOfNoMovieGetsTheFallbackSize)
     makeLibrary();
     const QString notAMovie = m_dir.filePath(QStringLiteral("elsewhere/notes.txt"));
     writeFile(notAMovie, "just text");
-    auto form = startForm();
+    auto form = startWith();
     m_openDialog.answer = notAMovie;
     form->MSelectLumet->trigger();
     EXPECT_EQ(form->LumetFile, notAMovie);
-    EXPECT_EQ(form->StageRight - form->StageLeft, 210);
-    EXPECT_EQ(form->StageBottom - form->StageTop, 210);
+    EXPECT_EQ(stageRect(*form).size(), QSize(210, 210));
 }
 
 TEST_F(CharacterCommandsTest, selectLumetFileCancelledChangesNothing)
 {
     makeLibrary();
-    store("\"ShowLumet\"=dword:00000000");
-    auto form = startForm();
+    auto form = startWith("\"ShowLumet\"=dword:00000000");
     const QString before = form->LumetFile;
 
     std::vector<Snapshot> whileUp;
@@ -462,7 +336,7 @@ TEST_F(CharacterCommandsTest, selectLumetFileCancelledChangesNothing)
 TEST_F(CharacterCommandsTest, selectLumetFileThatCannotBeReadIsReportedAndChangesNothing)
 {
     makeLibrary();
-    auto form = startForm();
+    auto form = startWith();
     const qsizetype grabs = m_desktop.grabs.size();
     const QString gone = m_dir.filePath(QStringLiteral("elsewhere/gone.swf"));
     m_openDialog.answer = gone;
@@ -481,7 +355,7 @@ TEST_F(CharacterCommandsTest, selectLumetFileThatCannotBeReadIsReportedAndChange
 TEST_F(CharacterCommandsTest, hideAndShowKeepTheBuiltStage)
 {
     makeLibrary();
-    auto form = startForm();
+    auto form = startWith();
     ASSERT_TRUE(form->isVisible());
     const qsizetype grabs = m_desktop.grabs.size();
 
@@ -490,7 +364,7 @@ TEST_F(CharacterCommandsTest, hideAndShowKeepTheBuiltStage)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
     // The backdrop watch goes on while hidden.
-    EXPECT_TRUE(form->Timer3.isActive());
+    EXPECT_TRUE(form->stage().Timer3().isActive());
 
     form->MShowLumet->trigger();
     EXPECT_TRUE(form->ShowLumet);
@@ -503,20 +377,18 @@ TEST_F(CharacterCommandsTest, hideAndShowKeepTheBuiltStage)
 TEST_F(CharacterCommandsTest, showingACharacterHiddenSinceStartUpBuildsItAtTheStoredCorner)
 {
     makeLibrary();
-    store("\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
-    auto form = startForm();
-    ASSERT_FALSE(form->StageBuilt());
-    ASSERT_FALSE(form->Timer3.isActive());
+    auto form = startWith(
+        "\"ShowLumet\"=dword:00000000\r\n\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
+    ASSERT_FALSE(form->stage().isBuilt());
+    ASSERT_FALSE(form->stage().Timer3().isActive());
 
     form->MShowLumet->trigger();
     EXPECT_TRUE(form->ShowLumet);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->StageBuilt());
-    EXPECT_TRUE(form->Timer3.isActive());
+    EXPECT_TRUE(form->stage().isBuilt());
+    EXPECT_TRUE(form->stage().Timer3().isActive());
     EXPECT_EQ(m_desktop.grabs.size(), 1);
-    EXPECT_EQ(QRect(QPoint(form->StageLeft, form->StageTop),
-                    QPoint(form->StageRight - 1, form->StageBottom - 1)),
-              QRect(40, 30, 160, 180));
+    EXPECT_EQ(stageRect(*form), QRect(40, 30, 160, 180));
     EXPECT_EQ(form->geometry(), QRect(40, 30, 160, 180));
 }
 
@@ -538,11 +410,9 @@ class ShowWithoutFile : public CharacterCommandsTest,
 
 TEST_P(ShowWithoutFile, asksForAFileAndStaysHidden)
 {
-    if (GetParam().storedFileGone) {
+    if (GetParam().storedFileGone)
         makeLibrary();
-        store("\"ShowLumet\"=dword:00000000");
-    }
-    auto form = startForm();
+    auto form = startWith(GetParam().storedFileGone ? "\"ShowLumet\"=dword:00000000" : "");
     ASSERT_FALSE(form->ShowLumet);
     if (GetParam().storedFileGone) {
         ASSERT_FALSE(form->LumetFile.isEmpty());
@@ -563,7 +433,7 @@ TEST_P(ShowWithoutFile, asksForAFileAndStaysHidden)
     EXPECT_TRUE(form->LumetFile.isEmpty());
     EXPECT_FALSE(form->ShowLumet);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->StageBuilt());
+    EXPECT_FALSE(form->stage().isBuilt());
     EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
 }
 
@@ -572,17 +442,85 @@ INSTANTIATE_TEST_SUITE_P(Rows, ShowWithoutFile,
                                            ShowFailCase{"fileGone", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stage build that fails inside a command (here: the backdrop cannot be
+// written) goes on to the error box; the command still ends with the commands
+// enabled and the menu brought up to date.
+enum class Command
+{
+    LumetFilesItem,
+    SelectLumetFile,
+    ShowLumet,
+};
+
+struct FailedBuildCase
+{
+    const char* name;
+    Command command;
+    bool shownAfter; // what the menu must say afterwards
+};
+
+void PrintTo(const FailedBuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FailedBuild : public CharacterCommandsTest,
+                    public ::testing::WithParamInterface<FailedBuildCase>
+{
+};
+
+TEST_P(FailedBuild, stillEndsWithTheCommandsEnabledAndTheMenuUpdated)
+{
+    makeLibrary();
+    // Hidden since start-up: the stage was never built.
+    auto form = startWith("\"ShowLumet\"=dword:00000000");
+    ASSERT_FALSE(form->stage().isBuilt());
+    form->stage().setBackdropFile(m_dir.filePath(QStringLiteral("gone/_bg.tmp")));
+    // Only UpdateMenuState starts the chime's timer.
+    form->AlarmClock = true;
+    ASSERT_FALSE(form->Timer1.isActive());
+
+    const auto run = [&] {
+        switch (GetParam().command) {
+        case Command::LumetFilesItem:
+            form->LumetItemClick(item(*form, QStringLiteral("b.swf")));
+            break;
+        case Command::SelectLumetFile:
+            m_openDialog.answer = outsideFile();
+            form->MSelectLumetClick();
+            break;
+        case Command::ShowLumet:
+            form->MShowLumetClick();
+            break;
+        }
+    };
+    EXPECT_THROW(run(), EFCreateError);
+
+    expectCommandsBack(*form);
+    EXPECT_EQ(form->ShowLumet, GetParam().shownAfter);
+    EXPECT_EQ(form->MShowLumet->text(),
+              GetParam().shownAfter ? QStringLiteral("Hide Lumet") : QStringLiteral("Show Lumet"));
+    EXPECT_TRUE(form->Timer1.isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailedBuild,
+    ::testing::Values(FailedBuildCase{"lumetFilesItem", Command::LumetFilesItem, true},
+                      FailedBuildCase{"selectLumetFile", Command::SelectLumetFile, true},
+                      FailedBuildCase{"showLumetOnAStageNeverBuilt", Command::ShowLumet, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CharacterCommandsTest, exitStoresTheChosenFileForTheNextStart)
 {
     makeLibrary();
-    auto form = startForm();
+    auto form = startWith();
     m_openDialog.answer = outsideFile();
     form->MSelectLumet->trigger();
     form->requestClose();
     form->FormDestroy();
 
     // Next start in the assigned mode: the same file again.
-    auto next = restartForm();
+    auto next = startForm();
     EXPECT_EQ(next->LumetFile, outsideFile());
     EXPECT_TRUE(next->ShowLumet);
 }

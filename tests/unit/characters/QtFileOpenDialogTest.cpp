@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,14 +16,23 @@ namespace {
 
 const QString kFilter = QStringLiteral("swf files(*.swf)|*.swf|any files(*.*)|*.*");
 
+// The dialog matches its patterns with the file system's letter case, which
+// on Linux is exact: the patterns themselves must ignore case.
+bool shownBy(const QString& filter, const QString& file)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns =
+        filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '));
+    for (const QString& pattern : patterns)
+        if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(file).hasMatch())
+            return true;
+    return false;
+}
+
 TEST(QtFileOpenDialog, filterPatternsIgnoreCaseAndAnyFileMeansEveryFile)
 {
     const QStringList filters = QtFileOpenDialog::nameFilters(kFilter);
     ASSERT_EQ(filters.size(), 2);
-    const auto patternsOf = [](const QString& filter) {
-        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
-        return filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '));
-    };
     const struct
     {
         int filter;
@@ -34,9 +44,8 @@ TEST(QtFileOpenDialog, filterPatternsIgnoreCaseAndAnyFileMeansEveryFile)
         {1, "notes.txt", true},  {1, "README", true},     {1, "a.swf", true},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(QDir::match(patternsOf(filters[row.filter]), QString::fromUtf8(row.file)),
-                  row.shown)
-            << row.filter << " " << row.file;
+        EXPECT_EQ(shownBy(filters[row.filter], QString::fromUtf8(row.file)), row.shown)
+            << filters[row.filter].toStdString() << " " << row.file;
 }
 
 TEST(QtFileOpenDialog, showsTheCaptionsAsGivenAndReturnsTheChosenFile)

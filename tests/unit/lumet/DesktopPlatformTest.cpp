@@ -3,6 +3,7 @@
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "support/EnvScope.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,45 +35,33 @@ TEST(SingleInstance, secondHolderIsRefusedUntilTheFirstEnds)
 TEST(SingleInstance, eachDisplayHasItsOwnInstance)
 {
     const QString name = QStringLiteral("LumetTest-%1").arg(::getpid());
-    const QByteArray oldDisplay = qgetenv("DISPLAY");
-    qputenv("DISPLAY", ":71");
+    const auto acquireOn = [&name](const char* display, LocalServerSingleInstance& instance) {
+        const EnvScope scope("DISPLAY", QByteArray(display));
+        return instance.acquire(name);
+    };
     LocalServerSingleInstance first;
-    ASSERT_TRUE(first.acquire(name));
-    qputenv("DISPLAY", ":72");
+    ASSERT_TRUE(acquireOn(":71", first));
     LocalServerSingleInstance other;
-    EXPECT_TRUE(other.acquire(name));
-    qputenv("DISPLAY", ":71");
+    EXPECT_TRUE(acquireOn(":72", other));
     LocalServerSingleInstance same;
-    EXPECT_FALSE(same.acquire(name));
-    qputenv("DISPLAY", oldDisplay);
+    EXPECT_FALSE(acquireOn(":71", same));
 }
 
-// Environment and TMPDIR are set per test and restored.
+// No runtime folder, and the system's temporary folder in a throwaway
+// directory, for each test.
 class TempFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        m_oldTmp = qgetenv("TMPDIR");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
-        qputenv("TMPDIR", m_oldTmp);
-    }
     QString expected() const { return m_dir.path() + QStringLiteral("/lumet-%1").arg(::getuid()); }
 
     QTemporaryDir m_dir;
-    QByteArray m_oldRuntime;
-    QByteArray m_oldTmp;
+    EnvScope m_runtime{"XDG_RUNTIME_DIR", std::nullopt};
+    EnvScope m_tmp{"TMPDIR", QFile::encodeName(m_dir.path())};
 };
 
 TEST_F(TempFolderTest, runtimeFolderWins)
 {
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    const EnvScope runtime("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
     EXPECT_EQ(PrivateTempFolder().userTempDir(), m_dir.path() + QLatin1Char('/'));
 }
 

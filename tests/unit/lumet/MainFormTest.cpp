@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/AboutForm.h"
-#include "lumet/MainForm.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeLibraryLoader.h"
-#include "platform/fake/FakeMessageBox.h"
-#include "platform/fake/FakeProgramLauncher.h"
-#include "platform/fake/FakeRegistryStorage.h"
-#include "platform/fake/FakeTempFolder.h"
-#include "platform/fake/FakeWindowHints.h"
 #include "shared/Errors.h"
-#include "shared/SettingsKeys.h"
+#include "support/MainFormFixture.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,73 +16,7 @@ namespace {
 
 using namespace SettingsKeys;
 
-QByteArray settingsFile(const QByteArray& values)
-{
-    return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + values + "\r\n";
-}
-
-class MainFormTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
-        m_tempDir = m_dir.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver")));
-        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Lumets")));
-        ASSERT_TRUE(QDir().mkpath(m_tempDir));
-        m_temp.dir = m_tempDir;
-    }
-
-    std::unique_ptr<TMainForm> makeForm()
-    {
-        MainFormServices services;
-        services.registry.storage = &m_storage;
-        services.messages = &m_messages;
-        services.launcher = &m_launcher;
-        services.windowHints = &m_hints;
-        services.tempFolder = &m_temp;
-        services.libraries = &m_libraries;
-        services.clock = &m_clock;
-        services.programDir = m_programDir;
-        return std::make_unique<TMainForm>(services);
-    }
-
-    // A fresh read of the settings file, as the next start would see it.
-    int storedInteger(const QString& name)
-    {
-        TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
-        key.SetRootKey(RootKey::LocalMachine);
-        if (!key.OpenKey(LumetKey, false) || !key.ValueExists(name))
-            return INT_MIN;
-        return key.ReadInteger(name);
-    }
-    QString storedString(const QString& name)
-    {
-        TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
-        key.SetRootKey(RootKey::LocalMachine);
-        if (!key.OpenKey(LumetKey, false) || !key.ValueExists(name))
-            return QStringLiteral("<absent>");
-        return key.ReadString(name);
-    }
-
-    static QList<QAction*> commands(TMainForm& form)
-    {
-        return {form.MAbout, form.MStartScreenSavers, form.MStartTimer, form.MDateTime, form.MExit};
-    }
-
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    QString m_tempDir;
-    FakeRegistryStorage m_storage;
-    FakeMessageBox m_messages;
-    FakeProgramLauncher m_launcher;
-    FakeWindowHints m_hints;
-    FakeTempFolder m_temp;
-    FakeLibraryLoader m_libraries;
-    FakeClock m_clock;
-};
+using MainFormTest = MainFormFixture;
 
 TEST_F(MainFormTest, menuHasEveryItemInOrderWithItsCaption)
 {
@@ -141,14 +66,14 @@ TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
     {
         auto form = makeForm();
         form->FormCreate();
-        EXPECT_EQ(form->StageLeft, -1);
-        EXPECT_EQ(form->StageTop, -1);
+        EXPECT_EQ(form->stage().StageLeft(), -1);
+        EXPECT_EQ(form->stage().StageTop(), -1);
         EXPECT_EQ(form->ClockSound, 1);
         EXPECT_FALSE(form->AlarmClock);
         EXPECT_FALSE(form->StartTask);
         EXPECT_EQ(form->ProgramDir, m_programDir);
         EXPECT_EQ(form->TempDir, m_tempDir);
-        EXPECT_EQ(form->BackdropFile, m_tempDir + QStringLiteral("_bg.tmp"));
+        EXPECT_EQ(form->stage().BackdropFile(), m_tempDir + QStringLiteral("_bg.tmp"));
         // No character can be chosen: the program starts in the tray alone.
         EXPECT_FALSE(form->ShowLumet);
         EXPECT_TRUE(form->LumetFile.isEmpty());
@@ -176,8 +101,8 @@ TEST_F(MainFormTest, unopenableKeyLeavesZeroValuesAndSkipsTheSetup)
     form->FormCreate();
     EXPECT_FALSE(form->ShowLumet);
     EXPECT_TRUE(form->LumetFile.isEmpty());
-    EXPECT_EQ(form->StageLeft, 0);
-    EXPECT_EQ(form->StageTop, 0);
+    EXPECT_EQ(form->stage().StageLeft(), 0);
+    EXPECT_EQ(form->stage().StageTop(), 0);
     EXPECT_EQ(form->ClockSound, 0);
     EXPECT_FALSE(form->AlarmClock);
     EXPECT_FALSE(form->StartTask);
@@ -207,8 +132,7 @@ class WrongTypedValue : public MainFormTest, public ::testing::WithParamInterfac
 TEST_P(WrongTypedValue, isReportedThenTakesItsDefaultAndStartUpGoesOn)
 {
     const WrongTypeCase& c = GetParam();
-    m_storage.content =
-        settingsFile(c.values + "\r\n\"ClockSound\"=dword:00000002\r\n\"Top\"=dword:00000007");
+    writeSettings(c.values + "\r\n\"ClockSound\"=dword:00000002\r\n\"Top\"=dword:00000007");
     auto form = makeForm();
     form->FormCreate();
 
@@ -217,7 +141,7 @@ TEST_P(WrongTypedValue, isReportedThenTakesItsDefaultAndStartUpGoesOn)
         << m_messages.shown[0].toStdString();
     // Values after the bad one are still read, and every command works.
     EXPECT_EQ(form->ClockSound, 2);
-    EXPECT_EQ(form->StageTop, 7);
+    EXPECT_EQ(form->stage().StageTop(), 7);
     EXPECT_TRUE(form->CommandsEnabled);
     for (QAction* a : commands(*form))
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
@@ -232,16 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainFormTest, wrongTypedLeftFallsBackToUnplaced)
 {
-    m_storage.content = settingsFile("\"Left\"=\"far\"");
+    writeSettings("\"Left\"=\"far\"");
     auto form = makeForm();
     form->FormCreate();
-    EXPECT_EQ(form->StageLeft, -1);
+    EXPECT_EQ(form->stage().StageLeft(), -1);
 }
 
 TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
 {
-    m_storage.content = settingsFile("\"Left\"=dword:00000064\r\n\"Top\"=dword:00000032\r\n"
-                                     "\"LumetFile\"=\"/old.swf\"\r\n\"AlarmClock\"=dword:00000001");
+    writeSettings("\"Left\"=dword:00000064\r\n\"Top\"=dword:00000032\r\n"
+                  "\"LumetFile\"=\"/old.swf\"\r\n\"AlarmClock\"=dword:00000001");
     QFile backdrop(m_tempDir + QStringLiteral("_bg.tmp"));
     ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
     backdrop.close();
@@ -250,7 +174,7 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     int closed = 0;
     QObject::connect(form.get(), &TMainForm::closed, form.get(), [&closed] { ++closed; });
     form->FormCreate();
-    form->StageLeft = 12;
+    form->stage().setCorner({12, form->stage().StageTop()});
     form->MExit->trigger();
     form->MExit->trigger(); // a second close does nothing more
     EXPECT_EQ(closed, 1);
@@ -336,7 +260,7 @@ TEST_F(MainFormTest, taskTimerCommandTogglesTheFlagButAnEmptyTableKeepsItOff)
     EXPECT_FALSE(form->StartTask);
     form->requestClose();
     form->FormDestroy();
-    EXPECT_EQ(storedInteger(StartTask), INT_MIN); // the flag is never stored
+    EXPECT_EQ(storedInteger(StartTask), std::nullopt); // the flag is never stored
 }
 
 TEST_F(MainFormTest, aboutBoxIsAModalStep)
@@ -390,15 +314,43 @@ TEST_F(MainFormTest, shellCommandsUseTheLauncherAndStaySilent)
     EXPECT_EQ(m_launcher.started[0].program, m_programDir + QStringLiteral("nimbra"));
 }
 
-TEST_F(MainFormTest, aboutLinkOpensTheMakersAddress)
+TEST_F(MainFormTest, aboutLinkShowsAndOpensTheMakersAddress)
+{
+    const QString address = QStringLiteral("https://www.orvane.example/lumet/");
+    TAboutForm about(m_launcher);
+    auto* link = about.findChild<QLabel*>(QStringLiteral("Label5"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text(), address);
+
+    // A left click on the label, as the user makes it.
+    const QPointF inside(link->width() / 2.0, link->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, link->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, link->mapToGlobal(inside),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(link, &press);
+    QCoreApplication::sendEvent(link, &release);
+    EXPECT_EQ(m_launcher.openedUrls, QList<QUrl>{QUrl(address)});
+}
+
+TEST_F(MainFormTest, aboutBoxHasItsOneSizeAndRoomForEveryControl)
 {
     TAboutForm about(m_launcher);
-    about.Label5Click();
-    ASSERT_EQ(m_launcher.openedUrls.size(), 1);
-    EXPECT_EQ(m_launcher.openedUrls[0], TAboutForm::makerAddress());
-    EXPECT_TRUE(TAboutForm::makerAddress().isValid());
+    about.show();
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.size(), QSize(265, 195));
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    // Nothing is cut off: each control gets at least the room it asks for,
+    // inside the box.
+    for (const char* name : {"ProductName", "Version", "ProgramIcon", "Label5", "OKButton"}) {
+        auto* control = about.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(control) << name;
+        const QRect area(control->mapTo(&about, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(about.rect().contains(area)) << name;
+        EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name;
+        EXPECT_GE(control->height(), control->minimumSizeHint().height()) << name;
+    }
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("ProgramIcon"))->size(), QSize(48, 48));
 }
 
 TEST_F(MainFormTest, everyWindowIsKeptOutOfTheTaskbarBeforeItIsMapped)

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TMainForm: the character library, the "Lumet Files" submenu and the
-// commands that choose, hide and show the character.
+#include "lumet/characters/CharacterCommands.h"
+
 #include "lumet/characters/CharacterLibrary.h"
-#include "MainForm.h"
+#include "lumet/stage/Stage.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScopeGuard>
 
 namespace {
@@ -23,43 +25,51 @@ const char* const kNameProperty = "lumetName";
 
 } // namespace
 
-QString TMainForm::ChooseLumetFile(const QString& folder, int mode)
+CharacterCommands::CharacterCommands(CharacterServices services, CharacterHost& host, Stage& stage,
+                                     CharacterMenu menu, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_host(host), m_stage(stage),
+      m_menu(std::move(menu))
+{
+}
+
+QString CharacterCommands::ChooseLumetFile(const QString& folder, int mode)
 {
     QString stored;
     TRegistry key(m_services.registry);
     key.SetRootKey(RootKey::LocalMachine);
     if (key.OpenKey(SettingsKeys::LumetKey, true)) {
-        stored = readString(key, SettingsKeys::LumetFile, QString());
+        // A value of the wrong type is reported and counts as empty.
+        m_host.runStep([&] { stored = ReadStringOr(key, SettingsKeys::LumetFile, QString()); });
         key.CloseKey();
     }
-    return CharacterLibrary::Choose(folder, CharacterLibrary::Names(folder), mode, stored, Random);
+    return CharacterLibrary::Choose(folder, CharacterLibrary::Names(folder), mode, stored,
+                                    m_random);
 }
 
-QList<QAction*> TMainForm::lumetItems() const
+QList<QAction*> CharacterCommands::lumetItems() const
 {
     QList<QAction*> items;
-    for (QAction* action : MLumetFile->menu()->actions())
+    for (QAction* action : m_menu.menu->actions())
         if (action->property(kNameProperty).isValid())
             items.append(action);
     return items;
 }
 
-void TMainForm::buildLumetItems()
+void CharacterCommands::buildLumetItems()
 {
-    const QString folder = ProgramDir + CharacterLibrary::FolderName;
+    const QString& folder = m_services.libraryFolder;
     const QStringList names = CharacterLibrary::Names(folder);
-    const qsizetype current = CharacterLibrary::CurrentIndex(folder, names, LumetFile);
-    QMenu* menu = MLumetFile->menu();
+    const qsizetype current = CharacterLibrary::CurrentIndex(folder, names, m_host.lumetFile());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        auto* item = new QAction(CharacterLibrary::MenuCaption(names[i]), menu);
+        auto* item = new QAction(CharacterLibrary::MenuCaption(names[i]), m_menu.menu);
         item->setObjectName(QStringLiteral("MLumet%1").arg(i));
         item->setProperty(kNameProperty, names[i]);
         item->setCheckable(true);
         item->setIconVisibleInMenu(true);
         const bool checked = i == current;
         item->setChecked(checked);
-        item->setIcon(ImageList1.icon(checked ? ImageList::CheckedFile : ImageList::File));
-        menu->insertAction(N3, item);
+        item->setIcon(checked ? m_menu.checkedIcon : m_menu.fileIcon);
+        m_menu.menu->insertAction(m_menu.separator, item);
         connect(item, &QAction::triggered, this, [this, item](bool checked) {
             // The menu has already flipped the check; the command decides it.
             item->setChecked(!checked);
@@ -68,58 +78,58 @@ void TMainForm::buildLumetItems()
     }
 }
 
-void TMainForm::checkLumetItem(const QString& name)
+void CharacterCommands::checkLumetItem(const QString& name)
 {
     for (QAction* item : lumetItems()) {
         const bool checked = item->property(kNameProperty).toString() == name;
         item->setChecked(checked);
-        item->setIcon(ImageList1.icon(checked ? ImageList::CheckedFile : ImageList::File));
+        item->setIcon(checked ? m_menu.checkedIcon : m_menu.fileIcon);
     }
 }
 
-void TMainForm::showMessage(const QString& text)
+void CharacterCommands::showMessage(const QString& text)
 {
-    RunModalStep([this, &text] {
+    m_host.RunModalStep([this, &text] {
         if (m_services.messages)
             m_services.messages->showMessage(nullptr, text);
     });
 }
 
-void TMainForm::showCharacter(StageRule rule, const TSwfInfo& info)
+void CharacterCommands::showCharacter(StageRule rule, const TSwfInfo& info)
 {
-    PlaceStage(rule, info);
+    m_stage.PlaceStage(rule, info);
     // A build that fails is reported by the caller's error box; the
     // character is shown again all the same, with the page it had.
-    auto shown = qScopeGuard([this] { ShowLumet = true; });
-    rebuildStage(0, true);
+    auto shown = qScopeGuard([this] { m_host.setShowLumet(true); });
+    m_stage.rebuild(true);
 }
 
-void TMainForm::LumetItemClick(QAction* sender)
+void CharacterCommands::LumetItemClick(QAction* sender)
 {
     const QString name = sender->property(kNameProperty).toString();
-    const QString path = ProgramDir + CharacterLibrary::FolderName + QLatin1Char('/') + name;
+    const QString path = m_services.libraryFolder + QLatin1Char('/') + name;
     if (name.isEmpty() || !QFileInfo(path).isFile()) {
         showMessage(kFileMissing);
         return;
     }
     auto update = qScopeGuard([this] {
-        CommandsEnabled = true;
-        UpdateMenuState();
+        m_host.setCommandsEnabled(true);
+        m_host.UpdateMenuState();
     });
     // Read first: a file that cannot be read is reported and changes nothing.
     const TSwfInfo info = GetSwfInfo(path);
     checkLumetItem(name);
-    LumetFile = path;
+    m_host.setLumetFile(path);
     showCharacter(StageRule::Menu, info);
 }
 
-void TMainForm::MSelectLumetClick()
+void CharacterCommands::MSelectLumetClick()
 {
-    RunModalStep([this] {
+    m_host.RunModalStep([this] {
         if (!m_services.openDialog)
             return;
-        const QString chosen = m_services.openDialog->openFile(
-            nullptr, kOpenFilter, ProgramDir + CharacterLibrary::FolderName);
+        const QString chosen =
+            m_services.openDialog->openFile(nullptr, kOpenFilter, m_services.libraryFolder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes
@@ -127,29 +137,30 @@ void TMainForm::MSelectLumetClick()
         const TSwfInfo info = GetSwfInfo(chosen);
         // Even a library file chosen this way leaves every item unchecked.
         checkLumetItem(QString());
-        LumetFile = chosen;
+        m_host.setLumetFile(chosen);
         showCharacter(StageRule::Dialog, info);
     });
 }
 
-void TMainForm::MShowLumetClick()
+void CharacterCommands::MShowLumetClick()
 {
-    auto update = qScopeGuard([this] { UpdateMenuState(); });
-    if (ShowLumet) {
-        ShowLumet = false;
-        HideStage();
-    } else if (LumetFile.isEmpty()) {
+    auto update = qScopeGuard([this] { m_host.UpdateMenuState(); });
+    const QString file = m_host.lumetFile();
+    if (m_host.showLumet()) {
+        m_host.setShowLumet(false);
+        m_stage.HideStage();
+    } else if (file.isEmpty()) {
         showMessage(kSelectFile);
-    } else if (QFileInfo(LumetFile).isFile()) {
+    } else if (QFileInfo(file).isFile()) {
         // A character hidden since start-up has no stage yet.
-        if (!StageBuilt()) {
-            PlaceStage(StageRule::Startup, GetSwfInfo(LumetFile));
-            BuildStage();
+        if (!m_stage.isBuilt()) {
+            m_stage.PlaceStage(StageRule::Startup, GetSwfInfo(file));
+            m_stage.BuildStage();
         }
-        ShowLumet = true;
-        ShowStage();
+        m_host.setShowLumet(true);
+        m_stage.ShowStage();
     } else {
-        LumetFile.clear();
+        m_host.setLumetFile(QString());
         showMessage(kSelectFile);
     }
 }

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lumet/stage/Stage.h"
+
+#include "lumet/stage/BackdropJpeg.h"
+#include "lumet/stage/StagePage.h"
+#include "platform/StageDesktop.h"
+#include "platform/StageView.h"
+#include "shared/SettingsKeys.h"
+#include "shared/Swfinf.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr int kCaptureDelayMs = 500;
+constexpr int kRebuildDelayMs = 1000;
+constexpr int kWatchIntervalMs = 1000;
+
+const QString kBorderNone = QStringLiteral("document.body.style.border='none';");
+
+// The tray icon's own window keeps its right button: the icon reports the
+// press and the main window opens the menu on the release. Qt offers no
+// public way to tell that window apart. Checked against Qt 6.4.2, where the
+// X11 tray icon (XEmbed) is a top-level QWidget of the private class named
+// here. A Qt that names it otherwise, or has no such window, only makes this
+// test false: the press then opens the menu like a press anywhere else in the
+// program, so the menu still opens, on the press instead of the release.
+const char* const kTrayIconWindowClass = "QSystemTrayIconSys";
+
+bool isTrayIconWindow(const QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            return widget->inherits(kTrayIconWindowClass);
+    return false;
+}
+
+} // namespace
+
+Stage::Stage(QWidget& window, StageServices services, StageCharacter character, QObject* parent)
+    : QObject(parent), m_window(window), m_services(std::move(services)),
+      m_character(std::move(character))
+{
+    m_timer3.setObjectName(QStringLiteral("Timer3"));
+    m_timer3.setInterval(kWatchIntervalMs);
+    connect(&m_timer3, &QTimer::timeout, this, &Stage::Timer3Timer);
+
+    if (!m_services.makeView)
+        return;
+    m_view = m_services.makeView(&m_window);
+    m_view->widget()->setObjectName(QStringLiteral("CppWebBrowser1"));
+    m_view->widget()->setGeometry(0, 0, 412, 306);
+    m_view->setDocumentComplete([this](bool ok) { CppWebBrowser1DocumentComplete(ok); });
+}
+
+Stage::~Stage() = default;
+
+QSize Stage::screenSize() const
+{
+    return m_services.desktop ? m_services.desktop->screenSize() : QSize();
+}
+
+void Stage::setCorner(StageCorner corner)
+{
+    m_rect.left = corner.left;
+    m_rect.top = corner.top;
+}
+
+void Stage::PlaceStage(StageRule rule, const TSwfInfo& info)
+{
+    const QRect stage =
+        PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top}, StageSizeOf(info), screenSize());
+    m_rect.left = stage.left();
+    m_rect.top = stage.top();
+    m_rect.right = m_rect.left + stage.width();
+    m_rect.bottom = m_rect.top + stage.height();
+}
+
+void Stage::BuildStage()
+{
+    const int w = m_rect.right - m_rect.left;
+    const int h = m_rect.bottom - m_rect.top;
+    const QRect area(m_rect.left, m_rect.top, w, h);
+
+    QImage backdrop;
+    if (IStageDesktop* desktop = m_services.desktop) {
+        // Other windows would be copied into the backdrop otherwise.
+        desktop->showDesktop();
+        desktop->wait(kCaptureDelayMs);
+        backdrop = desktop->grabScreen(area);
+    }
+    if (backdrop.isNull() && w > 0 && h > 0) {
+        // No screen to copy: the movie then stands on black, as it would on
+        // the parts of a stage that lie off screen.
+        backdrop = QImage(w, h, QImage::Format_RGB32);
+        backdrop.fill(Qt::black);
+    }
+    SaveBackdropJpeg(backdrop, m_backdropFile);
+
+    m_window.setGeometry(area);
+    if (m_view)
+        m_view->widget()->setGeometry(0, 0, w, h);
+
+    const QString page =
+        FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
+    if (m_view)
+        m_view->loadPage(page, m_services.pageBase);
+    // A new page plays; no earlier pause may touch it.
+    m_playback = Playback::Playing;
+
+    if (!m_built) {
+        m_built = true;
+        m_timer3.start();
+    }
+}
+
+void Stage::pause()
+{
+    m_playback = Playback::Pausing;
+    const quint64 ticket = ++m_pauseTicket;
+    m_view->pausePlayer([this, ticket] { pauseAnswered(ticket); });
+}
+
+void Stage::pauseAnswered(quint64 ticket)
+{
+    if (m_playback != Playback::Pausing || ticket != m_pauseTicket)
+        return; // superseded by a later hide, show or rebuild
+    m_playback = Playback::Paused;
+    m_window.hide();
+    m_view->freeze();
+}
+
+void Stage::HideStage()
+{
+    if (!m_view) {
+        m_window.hide();
+        return;
+    }
+    pause(); // the window goes when the player has stopped
+}
+
+void Stage::ShowStage()
+{
+    if (m_view && m_playback != Playback::Playing)
+        m_view->resume();
+    m_playback = Playback::Playing;
+    m_window.show();
+    m_window.raise();
+}
+
+void Stage::rebuild(bool showAfter, int settleMs)
+{
+    // The page is replaced anyway: the window goes at once, and a pause
+    // still under way must not hide the new page.
+    if (m_playback == Playback::Pausing)
+        m_playback = Playback::Paused;
+    m_window.hide();
+    if (settleMs > 0 && m_services.desktop)
+        m_services.desktop->wait(settleMs);
+    try {
+        BuildStage();
+    } catch (...) {
+        if (showAfter)
+            ShowStage(); // the previous page, where it was
+        throw;
+    }
+    if (showAfter)
+        ShowStage();
+}
+
+void Stage::CppWebBrowser1DocumentComplete(bool ok)
+{
+    if (!ok || !m_view)
+        return;
+    m_view->runScript(kBorderNone);
+    // Loaded while the character is hidden: the new page must cost nothing
+    // either.
+    if (!m_character.shown() && !m_window.isVisible())
+        pause();
+}
+
+bool Stage::watchDesktopValue(const QString& key, const QString& name, QString& last)
+{
+    TRegistry desktop(m_services.registry);
+    desktop.SetRootKey(RootKey::CurrentUser);
+    if (!desktop.OpenKey(key, false))
+        return false;
+    const QString value = desktop.ReadString(name);
+    desktop.CloseKey();
+    if (last.isEmpty()) {
+        // The first value seen is only remembered, also when it is the
+        // first picture of a desktop that had none.
+        last = value;
+        return false;
+    }
+    if (value == last)
+        return false;
+    last = value;
+    return true;
+}
+
+void Stage::Timer3Timer()
+{
+    m_timer3.stop();
+    // Started again however the tick ends: one failed build must not end
+    // the watch for the rest of the run.
+    auto restart = qScopeGuard([this] { m_timer3.start(); });
+
+    if (watchDesktopValue(SettingsKeys::DesktopKey, SettingsKeys::Wallpaper, m_lastWallpaper))
+        rebuild(m_character.shown(), kRebuildDelayMs);
+    if (watchDesktopValue(SettingsKeys::ColorsKey, SettingsKeys::Background, m_lastBackground))
+        rebuild(m_character.shown(), kRebuildDelayMs);
+}
+
+bool Stage::ApplicationEvents1Message(QObject* watched, QEvent* event, bool commandsEnabled)
+{
+    // Every mouse event reaches the window it happens in before any widget
+    // in it: looking at windows only sees each event once.
+    if (!watched->isWindowType())
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto* window = static_cast<QWindow*>(watched);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint cursor = mouse->globalPosition().toPoint();
+
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            // Only a press on the stage itself drags it: a press in the menu
+            // or a dialog must not carry the character along.
+            if (commandsEnabled && window == m_window.windowHandle()) {
+                m_dragging = true;
+                m_dragOffset = cursor - m_window.pos();
+            }
+            return false;
+        }
+        if (mouse->button() == Qt::RightButton && window->type() != Qt::Popup &&
+            !isTrayIconWindow(window)) {
+            Q_EMIT menuRequested(cursor);
+            return true; // no other context menu
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (m_dragging)
+            m_window.move(cursor - m_dragOffset);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() != Qt::LeftButton || !m_dragging)
+            return false;
+        m_dragging = false;
+        if (m_window.x() == m_rect.left && m_window.y() == m_rect.top)
+            return false; // a click: no rebuild
+        m_rect.left = m_window.x();
+        m_rect.top = m_window.y();
+        m_rect.right = m_window.width() + m_rect.left;
+        m_rect.bottom = m_window.height() + m_rect.top;
+        // After the release has reached the page, not from inside its
+        // delivery: the build waits and loads a new page.
+        QTimer::singleShot(0, this, [this] { rebuild(true); });
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "lumet/stage/StagePlacement.h"
+#include "shared/Registry.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class IStageDesktop;
+class IStageView;
+class QEvent;
+class QWidget;
+struct TSwfInfo;
+
+// What the stage works with. Not owned; all must outlive the stage.
+struct StageServices
+{
+    // The desktop keys ("Wallpaper", "Background") that the backdrop watch reads.
+    RegistryBackends registry;
+    // The desktop under the stage. None: nothing is uncovered and the
+    // backdrop is black.
+    IStageDesktop* desktop = nullptr;
+    // Makes the web view inside the stage window. None: the stage is placed
+    // and its backdrop taken, but no page is loaded.
+    std::function<std::unique_ptr<IStageView>(QWidget* parent)> makeView;
+    // The base of the stage page: the program folder's "web/" folder, where
+    // the player's script is.
+    QUrl pageBase;
+};
+
+// What the stage reads of the character it plays, each time it needs it.
+struct StageCharacter
+{
+    std::function<bool()> shown;   // ShowLumet: the character is to be shown
+    std::function<QString()> file; // LumetFile: the movie the page plays
+};
+
+// The stage: the main window seen as the place on the desktop where the
+// character stands. It owns the web view inside the window, the stage
+// rectangle, the backdrop file, the build, the backdrop watch (Timer3) and the
+// mouse on the stage. The window itself belongs to the caller.
+//
+// Hiding, showing and rebuilding keep one rule: a hidden stage's page costs
+// nothing, and a shown stage's movie goes on from where it stood.
+// - HideStage pauses the player first; only when the pause has answered is
+//   the window hidden and the page frozen (a player paused after hiding
+//   starts its movie again from the first frame when shown).
+// - A page that completes loading while the character is not shown is paused
+//   and frozen in the same way.
+// - ShowStage resumes a paused page and shows the window.
+// - Every hide, show or rebuild supersedes the pause still under way: a show
+//   after a hide whose pause has not answered yet wins (the window stays up,
+//   the movie goes on), and no earlier pause's answer hides a rebuilt page.
+// m_playback with m_pauseTicket is that rule's whole state.
+//
+// Capitalised names (BuildStage, Timer3, StageLeft, ...) are those the
+// program is described with; lower-case ones are the program's own.
+class Stage : public QObject
+{
+    Q_OBJECT
+
+public:
+    Stage(QWidget& window, StageServices services, StageCharacter character,
+          QObject* parent = nullptr);
+    ~Stage() override;
+
+    // Sets the stage rectangle for a movie with header `info` by `rule`, from
+    // the corner StageLeft/StageTop.
+    void PlaceStage(StageRule rule, const TSwfInfo& info);
+    // Uncovers the desktop, copies the piece under the stage rectangle into
+    // BackdropFile, moves and sizes the window and loads the stage page for
+    // the character's file. Callers hide the window before (rebuild() does
+    // both) and show it after, as their own step says. The first build of the
+    // run starts Timer3. Throws EFCreateError when the backdrop cannot be
+    // written; the page of the previous build then stays.
+    void BuildStage();
+    // "Hide Lumet": see the class comment.
+    void HideStage();
+    // "Show Lumet" and the end of every rebuild that shows the stage.
+    void ShowStage();
+    // Hides the window, waits `settleMs` for the desktop to settle, builds,
+    // and shows the window again when `showAfter` (also when the build fails:
+    // the previous page, where it was; the error then goes on to the caller).
+    void rebuild(bool showAfter, int settleMs = 0);
+    // The backdrop watch, Timer3's tick: rebuilds the stage when the
+    // desktop's picture or colour changes, and shows it again only when the
+    // character is shown.
+    void Timer3Timer();
+    // The page has loaded (or failed to): its body loses its border.
+    void CppWebBrowser1DocumentComplete(bool ok);
+    // The mouse on the program's windows, before they see it: dragging the
+    // stage (only while `commandsEnabled`) and the right-button menu
+    // (menuRequested). Returns true when `event` is consumed.
+    bool ApplicationEvents1Message(QObject* watched, QEvent* event, bool commandsEnabled);
+
+    // The stage rectangle in screen pixels, right and bottom exclusive.
+    int StageLeft() const { return m_rect.left; }
+    int StageTop() const { return m_rect.top; }
+    int StageRight() const { return m_rect.right; }
+    int StageBottom() const { return m_rect.bottom; }
+    // The corner as stored at the last exit (-1: not placed yet); placement
+    // starts from it.
+    void setCorner(StageCorner corner);
+
+    // The JPEG of the desktop under the stage ("_bg.tmp" in the user's
+    // temporary folder).
+    const QString& BackdropFile() const { return m_backdropFile; }
+    void setBackdropFile(const QString& path) { m_backdropFile = path; }
+
+    // The desktop's picture and colour as the watch last saw them.
+    const QString& LastWallpaper() const { return m_lastWallpaper; }
+    const QString& LastBackground() const { return m_lastBackground; }
+
+    // The drag under way, and the cursor's offset from the window's corner.
+    bool Dragging() const { return m_dragging; }
+    int DragOffsetX() const { return m_dragOffset.x(); }
+    int DragOffsetY() const { return m_dragOffset.y(); }
+
+    // The backdrop watch's timer, started by the first build.
+    QTimer& Timer3() { return m_timer3; }
+    // The web view; null without a view maker.
+    IStageView* CppWebBrowser1() const { return m_view.get(); }
+
+    // Whether a build has run in this run.
+    bool isBuilt() const { return m_built; }
+
+Q_SIGNALS:
+    // A right-button press that opens the tray menu at `at`.
+    void menuRequested(QPoint at);
+
+private:
+    enum class Playback
+    {
+        Playing, // the page runs (or there is none yet)
+        Pausing, // the pause with m_pauseTicket is under way; its answer
+                 // hides the window and freezes the page
+        Paused,  // told to pause (and frozen once the answer came); the next
+                 // ShowStage resumes it
+    };
+
+    struct Rect
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+
+    void pause();
+    void pauseAnswered(quint64 ticket);
+    bool watchDesktopValue(const QString& key, const QString& name, QString& last);
+    QSize screenSize() const;
+
+    QWidget& m_window;
+    StageServices m_services;
+    StageCharacter m_character;
+    std::unique_ptr<IStageView> m_view;
+    QTimer m_timer3;
+    Rect m_rect;
+    QString m_backdropFile;
+    QString m_lastWallpaper;
+    QString m_lastBackground;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    bool m_built = false;
+    Playback m_playback = Playback::Playing;
+    quint64 m_pauseTicket = 0;
+};

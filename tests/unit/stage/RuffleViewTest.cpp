@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real stage view: the stage page with the shipped default character,
+// played by Ruffle in Qt WebEngine. Its own main, as the engine must be set
+// up before the application object exists.
+#include "platform/web/RuffleView.h"
+#include "lumet/stage/BackdropJpeg.h"
+#include "lumet/stage/StagePage.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
+const QSize kStage(160, 180);     // default.swf's frame
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets the event loop run until `condition` holds or `timeoutMs` has passed.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        pump(50);
+    }
+    return true;
+}
+
+class RuffleViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // A backdrop of one colour that the character does not use.
+        QImage backdrop(kStage, QImage::Format_RGB32);
+        backdrop.fill(QColor(255, 0, 255));
+        const QString backdropFile = m_dir.filePath(QStringLiteral("_bg.tmp"));
+        SaveBackdropJpeg(backdrop, backdropFile);
+
+        m_window.resize(kStage);
+        m_view.widget()->setGeometry(QRect(QPoint(0, 0), kStage));
+        m_view.setDocumentComplete([this](bool ok) { m_loaded = m_loaded || ok; });
+        m_window.show();
+        const QString appDir = QStringLiteral(LUMET_APP_DIR "/");
+        m_view.loadPage(FillStagePage(LoadStageTemplate(), backdropFile,
+                                      appDir + QStringLiteral("Lumets/default.swf"), kStage.width(),
+                                      kStage.height()),
+                        QUrl::fromLocalFile(appDir + QStringLiteral("web/")));
+    }
+
+    QImage grab()
+    {
+        return m_view.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Whether the picture changes within `timeoutMs`.
+    bool framesChange(int timeoutMs = kTimeoutMs)
+    {
+        QImage last = grab();
+        return waitFor(
+            [&] {
+                const QImage now = grab();
+                const bool changed = now != last;
+                last = now;
+                return changed;
+            },
+            timeoutMs);
+    }
+
+    // Whether the picture comes to rest: two grabs a little apart are equal.
+    bool framesSettle()
+    {
+        return waitFor([&] {
+            const QImage before = grab();
+            pump(300);
+            return grab() == before;
+        });
+    }
+
+    QWebEnginePage::LifecycleState lifecycle() const
+    {
+        return m_view.view()->page()->lifecycleState();
+    }
+
+    QTemporaryDir m_dir;
+    QWidget m_window;
+    RuffleView m_view{&m_window};
+    bool m_loaded = false;
+};
+
+TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    ASSERT_TRUE(framesChange()) << "the character never moved";
+
+    bool answered = false;
+    m_view.pausePlayer([&] { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    // Paused: the picture comes to rest and stays so.
+    ASSERT_TRUE(framesSettle()) << "the character goes on playing after the pause";
+    const QImage still = grab();
+    for (int i = 0; i < 4; ++i) { // a second: two dozen frames at the movie's rate
+        pump(250);
+        ASSERT_EQ(grab(), still) << "the character moved while paused";
+    }
+
+    // Only a page nobody sees is frozen.
+    m_view.freeze();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
+    m_window.hide();
+    m_view.freeze();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Frozen);
+
+    m_window.show();
+    m_view.resume();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
+    EXPECT_TRUE(framesChange()) << "the character stays still after resume()";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    RuffleView::prepareProcess(); // before the application object
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

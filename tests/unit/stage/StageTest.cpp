@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The stage object on its own: a plain window, a fake desktop and a fake web
+// view.
+#include "lumet/stage/Stage.h"
+#include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/fake/FakeStageDesktop.h"
+#include "platform/fake/FakeStageView.h"
+#include "shared/Errors.h"
+#include "shared/Swfinf.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+// Stands in for the window class of Qt's X11 tray icon, which the stage must
+// leave its right button to.
+class QSystemTrayIconSys : public QWidget
+{
+    Q_OBJECT
+};
+
+namespace {
+
+TSwfInfo movieOfSize(int width, int height)
+{
+    TSwfInfo info;
+    info.Status = TSwfInfo::StatusUncompressed;
+    info.Width = width;
+    info.Height = height;
+    return info;
+}
+
+class StageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_appearance.picture = QStringLiteral("picture-1");
+        m_appearance.colour = QStringLiteral("0 0 0");
+        m_stage = makeStage();
+        m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("_bg.tmp")));
+    }
+
+    std::unique_ptr<Stage> makeStage()
+    {
+        StageServices services;
+        services.registry.desktop = &m_appearance;
+        services.desktop = &m_desktop;
+        services.makeView = [this](QWidget* parent) {
+            auto view = std::make_unique<FakeStageView>(parent);
+            m_view = view.get();
+            return view;
+        };
+        services.pageBase = QUrl::fromLocalFile(QStringLiteral("/app/web/"));
+        return std::make_unique<Stage>(
+            m_window, std::move(services),
+            StageCharacter{[this] { return m_shown; }, [this] { return m_movie; }});
+    }
+
+    // The stage built at `corner` for a `size` movie, shown, with the fakes'
+    // records cleared.
+    void showBuiltStage(QPoint corner = {100, 50}, QSize size = {160, 180})
+    {
+        m_stage->setCorner({corner.x(), corner.y()});
+        m_stage->PlaceStage(StageRule::Dialog, movieOfSize(size.width(), size.height()));
+        m_stage->BuildStage();
+        m_shown = true;
+        m_stage->ShowStage();
+        m_desktop.grabs.clear();
+        m_desktop.waited.clear();
+        m_view->log.clear();
+    }
+
+    QRect stageRect() const
+    {
+        return QRect(QPoint(m_stage->StageLeft(), m_stage->StageTop()),
+                     QPoint(m_stage->StageRight() - 1, m_stage->StageBottom() - 1));
+    }
+
+    // `type` at the screen position `global` in `window` (the stage's window
+    // when none), as the application's filter sees it, before the window.
+    bool mouse(QEvent::Type type, Qt::MouseButton button, QPoint global, QWindow* window = nullptr)
+    {
+        QWindow* target = window ? window : m_window.windowHandle();
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+        QMouseEvent event(type, QPointF(global - target->position()), QPointF(global), button, held,
+                          Qt::NoModifier);
+        return m_stage->ApplicationEvents1Message(target, &event, m_commandsEnabled);
+    }
+
+    QTemporaryDir m_dir;
+    QWidget m_window{nullptr, Qt::FramelessWindowHint}; // as the main window is
+    FakeDesktopAppearance m_appearance;
+    FakeStageDesktop m_desktop;
+    FakeStageView* m_view = nullptr;
+    bool m_shown = false;
+    bool m_commandsEnabled = true;
+    QString m_movie = QStringLiteral("/app/Lumets/my #1 \"lumet\".swf");
+    std::unique_ptr<Stage> m_stage;
+};
+
+TEST_F(StageTest, buildCopiesTheDesktopUnderTheStageAndLoadsItsPage)
+{
+    ASSERT_TRUE(m_view);
+    EXPECT_EQ(m_view->widget()->parent(), &m_window);
+    m_stage->setCorner({700, 40});
+    m_stage->PlaceStage(StageRule::Dialog, movieOfSize(160, 180));
+    m_stage->BuildStage();
+
+    // The desktop is uncovered, given time, then copied where the stage goes.
+    EXPECT_EQ(m_desktop.desktopShown, 1);
+    EXPECT_EQ(m_desktop.waited, QList<int>{500});
+    EXPECT_EQ(m_desktop.grabs, QList<QRect>{QRect(700, 40, 160, 180)});
+    const QImage backdrop(m_stage->BackdropFile(), "JPEG");
+    ASSERT_EQ(backdrop.size(), QSize(160, 180));
+    const QColor seen = backdrop.pixelColor(80, 90);
+    EXPECT_NEAR(seen.red(), m_desktop.colour.red(), 2);
+    EXPECT_NEAR(seen.blue(), m_desktop.colour.blue(), 2);
+
+    EXPECT_EQ(m_window.geometry(), QRect(700, 40, 160, 180));
+    EXPECT_EQ(m_view->widget()->geometry(), QRect(0, 0, 160, 180));
+    ASSERT_EQ(m_view->pages.size(), 1);
+    const QString& page = m_view->pages.front();
+    EXPECT_TRUE(page.contains(QUrl::fromLocalFile(m_stage->BackdropFile()).toString()));
+    EXPECT_TRUE(page.contains(QStringLiteral("Lumets/my%20%231%20%22lumet%22.swf")));
+    EXPECT_TRUE(page.contains(QStringLiteral("width=\"160\" height=\"180\"")));
+    EXPECT_EQ(m_view->base, QUrl::fromLocalFile(QStringLiteral("/app/web/")));
+
+    // The first build starts the watch; later builds leave it as it is.
+    EXPECT_TRUE(m_stage->isBuilt());
+    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_EQ(m_stage->Timer3().interval(), 1000);
+    m_stage->Timer3().stop();
+    m_movie = QStringLiteral("/app/Lumets/other.swf");
+    m_stage->BuildStage();
+    EXPECT_FALSE(m_stage->Timer3().isActive());
+    ASSERT_EQ(m_view->pages.size(), 2);
+    EXPECT_TRUE(m_view->pages.back().contains(QStringLiteral("Lumets/other.swf")));
+}
+
+TEST_F(StageTest, stageOffTheScreenOrAnUnreadableScreenStillBuilds)
+{
+    m_desktop.unreadable = true;
+    m_stage->setCorner({-20, 700});
+    m_stage->PlaceStage(StageRule::Dialog, TSwfInfo{}); // no size: 210 x 210
+    EXPECT_EQ(stageRect(), QRect(-20, 700, 210, 210));
+    m_stage->BuildStage();
+    const QImage backdrop(m_stage->BackdropFile(), "JPEG");
+    ASSERT_EQ(backdrop.size(), QSize(210, 210));
+    EXPECT_LT(qGray(backdrop.pixel(100, 100)), 5);
+    EXPECT_EQ(m_view->pages.size(), 1);
+}
+
+TEST_F(StageTest, backdropThatCannotBeWrittenStopsTheBuild)
+{
+    m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("gone/_bg.tmp")));
+    m_stage->setCorner({0, 0});
+    m_stage->PlaceStage(StageRule::Dialog, movieOfSize(100, 100));
+    EXPECT_THROW(m_stage->BuildStage(), EFCreateError);
+    EXPECT_TRUE(m_view->pages.isEmpty());
+    EXPECT_FALSE(m_stage->isBuilt());
+    EXPECT_FALSE(m_stage->Timer3().isActive());
+}
+
+TEST_F(StageTest, placeSetsTheStageRectangleFromTheHeaderAndTheScreen)
+{
+    m_desktop.screen = QSize(1280, 1024);
+    m_stage->setCorner({-1, -1});
+    m_stage->PlaceStage(StageRule::Startup, movieOfSize(550, 400));
+    EXPECT_EQ(stageRect(), QRect(1280 - 600, 50, 550, 400));
+
+    TSwfInfo noSize;
+    noSize.Status = TSwfInfo::StatusBadRectangle;
+    m_stage->setCorner({1200, 900});
+    m_stage->PlaceStage(StageRule::Menu, noSize);
+    EXPECT_EQ(stageRect(), QRect(1280 - 210, 1024 - 210, 210, 210));
+}
+
+// Hiding, showing and rebuilding, with the player's pauses answering only
+// when the script says so.
+enum class Step
+{
+    Hide,    // "Hide Lumet"
+    Show,    // "Show Lumet"
+    Rebuild, // the watch's rebuild: shown again only when the character is
+    Load,    // the page reports itself loaded
+    Answer,  // the oldest pause under way answers
+};
+
+struct ProtocolCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    QStringList log; // what the view was asked, in order
+    bool visible;
+};
+
+void PrintTo(const ProtocolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HideShowProtocol : public StageTest, public ::testing::WithParamInterface<ProtocolCase>
+{
+};
+
+TEST_P(HideShowProtocol, keepsAHiddenPageStillAndAShownOnePlaying)
+{
+    showBuiltStage();
+    m_view->holdPauses = true;
+    for (const Step step : GetParam().steps) {
+        switch (step) {
+        case Step::Hide:
+            m_shown = false;
+            m_stage->HideStage();
+            break;
+        case Step::Show:
+            m_shown = true;
+            m_stage->ShowStage();
+            break;
+        case Step::Rebuild:
+            m_stage->rebuild(m_shown);
+            break;
+        case Step::Load:
+            m_view->complete(true);
+            break;
+        case Step::Answer: {
+            ASSERT_FALSE(m_view->held.empty());
+            auto answer = std::move(m_view->held.front());
+            m_view->held.erase(m_view->held.begin());
+            answer();
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(m_view->log, GetParam().log);
+    EXPECT_EQ(m_window.isVisible(), GetParam().visible);
+}
+
+using S = Step;
+const QString kPause = QStringLiteral("pause");
+const QString kFreeze = QStringLiteral("freeze");
+const QString kResume = QStringLiteral("resume");
+const QString kLoad = QStringLiteral("load");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HideShowProtocol,
+    ::testing::Values(
+        // The window stays up until the player has stopped.
+        ProtocolCase{"hideWaitsForThePause", {S::Hide}, {kPause}, true},
+        ProtocolCase{"hideAnsweredHidesAndFreezes", {S::Hide, S::Answer}, {kPause, kFreeze}, false},
+        ProtocolCase{
+            "showResumes", {S::Hide, S::Answer, S::Show}, {kPause, kFreeze, kResume}, true},
+        // A show before the pause answers wins; the late answer changes nothing.
+        ProtocolCase{
+            "showBeforeTheAnswerWins", {S::Hide, S::Show, S::Answer}, {kPause, kResume}, true},
+        // Only the latest hide's answer may hide the window.
+        ProtocolCase{"earlierHidesAnswerIsStale",
+                     {S::Hide, S::Show, S::Hide, S::Answer},
+                     {kPause, kResume, kPause},
+                     true},
+        ProtocolCase{"latestHidesAnswerCounts",
+                     {S::Hide, S::Show, S::Hide, S::Answer, S::Answer},
+                     {kPause, kResume, kPause, kFreeze},
+                     false},
+        // A rebuilt page is never hidden by an older pause.
+        ProtocolCase{"rebuildDropsThePauseUnderWay",
+                     {S::Hide, S::Rebuild, S::Answer},
+                     {kPause, kLoad},
+                     false},
+        ProtocolCase{"shownPageLoadedPlaysOn", {S::Rebuild, S::Load}, {kLoad}, true},
+        // A page loaded while hidden is paused and frozen too.
+        ProtocolCase{"hiddenPageLoadedIsPausedAndFrozen",
+                     {S::Hide, S::Answer, S::Rebuild, S::Load, S::Answer},
+                     {kPause, kFreeze, kLoad, kPause, kFreeze},
+                     false},
+        ProtocolCase{"hiddenPageShownBeforeItsPauseAnswers",
+                     {S::Hide, S::Answer, S::Rebuild, S::Load, S::Show, S::Answer},
+                     {kPause, kFreeze, kLoad, kPause, kResume},
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageTest, documentCompleteRemovesTheBodyBorder)
+{
+    showBuiltStage();
+    m_view->complete(false);
+    EXPECT_TRUE(m_view->scripts.isEmpty());
+    m_view->complete(true);
+    ASSERT_EQ(m_view->scripts.size(), 1);
+    EXPECT_TRUE(m_view->scripts.front().contains(QStringLiteral("body.style.border='none'")));
+}
+
+// The backdrop watch, one tick at a time.
+TEST_F(StageTest, watchRemembersTheFirstValuesAndRebuildsOnAChange)
+{
+    showBuiltStage();
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-1"));
+    EXPECT_EQ(m_stage->LastBackground(), QStringLiteral("0 0 0"));
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    EXPECT_TRUE(m_stage->Timer3().isActive());
+
+    m_stage->Timer3Timer();
+    EXPECT_TRUE(m_desktop.grabs.isEmpty()); // nothing changed
+
+    m_appearance.picture = QStringLiteral("picture-2");
+    m_stage->Timer3Timer();
+    // Hidden, a second to settle, the build (with its own half second).
+    EXPECT_EQ(m_desktop.waited, (QList<int>{1000, 500}));
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-2"));
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_TRUE(m_stage->Timer3().isActive());
+
+    m_appearance.colour = QStringLiteral("10 20 30");
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_desktop.grabs.size(), 2);
+}
+
+TEST_F(StageTest, watchOnADesktopWithoutPictureOnlyRemembersTheFirstOne)
+{
+    m_appearance.picture = QString();
+    showBuiltStage();
+    m_stage->Timer3Timer();
+    m_appearance.picture = QStringLiteral("first");
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("first"));
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    m_appearance.picture = QStringLiteral("second");
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+}
+
+TEST_F(StageTest, watchRebuildsAHiddenStageButLeavesItHidden)
+{
+    showBuiltStage();
+    m_stage->Timer3Timer();
+    m_shown = false;
+    m_stage->HideStage();
+    ASSERT_FALSE(m_window.isVisible());
+    m_appearance.picture = QStringLiteral("picture-2");
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    EXPECT_FALSE(m_window.isVisible());
+}
+
+TEST_F(StageTest, watchGoesOnAfterAFailedBuild)
+{
+    showBuiltStage();
+    m_stage->Timer3Timer();
+    m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("gone/_bg.tmp")));
+    m_appearance.picture = QStringLiteral("picture-2");
+    EXPECT_THROW(m_stage->Timer3Timer(), EFCreateError);
+    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_TRUE(m_window.isVisible()); // the previous page, where it was
+}
+
+// Dragging with the mouse, through the application-wide filter.
+TEST_F(StageTest, dragThatMovesRebuildsOnceAtTheNewPlace)
+{
+    showBuiltStage();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 100});
+    EXPECT_TRUE(m_stage->Dragging());
+    EXPECT_EQ(m_stage->DragOffsetX(), 50);
+    EXPECT_EQ(m_stage->DragOffsetY(), 50);
+    mouse(QEvent::MouseMove, Qt::LeftButton, {200, 100});
+    mouse(QEvent::MouseMove, Qt::LeftButton, {250, 110});
+    EXPECT_EQ(m_window.pos(), QPoint(200, 60)); // the old page moves along
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {250, 110});
+    EXPECT_FALSE(m_stage->Dragging());
+    EXPECT_EQ(stageRect(), QRect(200, 60, 160, 180));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_desktop.grabs, QList<QRect>{QRect(200, 60, 160, 180)});
+    EXPECT_TRUE(m_window.isVisible());
+}
+
+TEST_F(StageTest, clickWithoutMovementDoesNotRebuild)
+{
+    showBuiltStage();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 100});
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {150, 100});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    EXPECT_EQ(m_stage->StageLeft(), 100);
+}
+
+TEST_F(StageTest, noDragWhileCommandsAreDisabledOrOutsideTheStage)
+{
+    showBuiltStage();
+    m_commandsEnabled = false;
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 100});
+    EXPECT_FALSE(m_stage->Dragging());
+    m_commandsEnabled = true;
+
+    // A press in another window of the program (the menu, a dialog).
+    QWidget other;
+    other.setGeometry(500, 500, 100, 100);
+    other.show();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {520, 520}, other.windowHandle());
+    EXPECT_FALSE(m_stage->Dragging());
+    // Its release moves nothing, whatever the stage's corner says.
+    m_window.move(300, 300);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {520, 520}, other.windowHandle());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    EXPECT_EQ(m_stage->StageLeft(), 100);
+}
+
+// A right-button press asks for the menu at the cursor and goes no further,
+// except where a window takes the right button itself.
+struct RightPressCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> window; // none: the stage's own
+    bool opensMenu;
+};
+
+void PrintTo(const RightPressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RightPress : public StageTest, public ::testing::WithParamInterface<RightPressCase>
+{
+};
+
+TEST_P(RightPress, opensTheMenuAtTheCursorUnlessTheWindowTakesIt)
+{
+    showBuiltStage();
+    std::unique_ptr<QWidget> other = GetParam().window ? GetParam().window() : nullptr;
+    if (other) {
+        other->setGeometry(400, 300, 200, 100);
+        other->show();
+    }
+    QList<QPoint> requests;
+    QObject::connect(m_stage.get(), &Stage::menuRequested, m_stage.get(),
+                     [&requests](QPoint at) { requests.append(at); });
+    const bool consumed = mouse(QEvent::MouseButtonPress, Qt::RightButton, {450, 350},
+                                other ? other->windowHandle() : nullptr);
+    EXPECT_EQ(consumed, GetParam().opensMenu);
+    if (GetParam().opensMenu) {
+        EXPECT_EQ(requests, QList<QPoint>{QPoint(450, 350)});
+    } else {
+        EXPECT_TRUE(requests.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RightPress,
+    ::testing::Values(RightPressCase{"onTheStage", nullptr, true},
+                      // A dialog of the program: the menu opens there too.
+                      RightPressCase{"inADialog", [] { return std::make_unique<QWidget>(); }, true},
+                      // The open menu's own press.
+                      RightPressCase{"inAPopup", [] { return std::make_unique<QMenu>(); }, false},
+                      // The tray icon opens the menu on the release.
+                      RightPressCase{"onTheTrayIcon",
+                                     [] { return std::make_unique<QSystemTrayIconSys>(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+#include "StageTest.moc"
