@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The character on the desktop as a user sees it: the real lumet on a private
 // X desktop with a known wallpaper, checked by the pixels on the screen.
-#include "platform/x11/FileRegistryStorage.h"
-#include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
 #include "support/ImageCompare.h"
-#include "support/LumetSettingsFile.h"
+#include "support/LumetDesktopFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,37 +17,17 @@
 
 #include <cmath>
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
 using Window = DesktopSession::Window;
 
 const QSize kScreen(1024, 768);
-const QSize kDefaultMovie(160, 180); // Lumets/default.swf
-const QRect kDefaultStage(QPoint(1024 - 160 - 50, 50), kDefaultMovie);
-
-// A private copy of the program folder (lumet writes its movie list there):
-// the executable copied, the rest linked.
-bool makeProgramFolder(const QString& target)
-{
-    const QDir app(QStringLiteral(LUMET_APP_DIR));
-    if (!QDir().mkpath(target))
-        return false;
-    for (const QFileInfo& entry : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString name = entry.fileName();
-        const QString dest = target + QLatin1Char('/') + name;
-        if (name == QLatin1String("ScreenSaver.lit"))
-            continue;
-        if (name == QLatin1String("lumet") || name == QLatin1String("Tasks.lit")) {
-            if (!QFile::copy(entry.absoluteFilePath(), dest))
-                return false;
-        } else if (!QFile::link(entry.absoluteFilePath(), dest)) {
-            return false;
-        }
-    }
-    return true;
-}
+const QRect kDefaultStage(QPoint(1024 - 160 - 50, 50), kDefaultMovie.size);
 
 // A wallpaper with smooth colour changes everywhere, so that a stage whose
 // backdrop were taken from the wrong place, or blurred, would show.
@@ -79,27 +57,76 @@ QList<QPoint> transparentPoints(QSize stage)
     return points;
 }
 
-class StageDesktop : public ::testing::Test
+// Counts the times a file is written, as inotify reports them: every stage
+// build writes its backdrop once, so the count tells how often the stage was
+// built, where comparing modification times could miss a build. lumet
+// writes it whole and then puts it in place under its name (linked in, or
+// renamed over the old one), so each write is one name that appears.
+class FileWrites
+{
+public:
+    explicit FileWrites(const QString& path)
+        : m_name(QFileInfo(path).fileName().toLocal8Bit()),
+          m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // The folder is watched: a file replaced by renaming is a new file.
+        if (m_fd >= 0 &&
+            ::inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).path()).constData(),
+                                IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+
+    // Writes so far.
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name) {
+                    ++m_count;
+                    m_sinceLast.start();
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+    // Milliseconds since the last write seen by count(); -1 before any.
+    qint64 sinceLastWrite() const { return m_sinceLast.isValid() ? m_sinceLast.elapsed() : -1; }
+
+private:
+    QByteArray m_name;
+    int m_fd;
+    int m_count = 0;
+    QElapsedTimer m_sinceLast;
+};
+
+class StageDesktop : public LumetDesktopFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_desktop.start()) << m_desktop.lastError().toStdString();
-        m_programDir = m_desktop.root() + QStringLiteral("/app/");
-        ASSERT_TRUE(makeProgramFolder(m_programDir));
-        m_registryFile = m_desktop.configHome() + QStringLiteral("/Orvane/registry.reg");
-        m_backdrop = m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp");
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            std::cerr << "screenshot: "
-                      << m_desktop.saveScreenshot(QStringLiteral("failure")).toStdString() << "\n";
-            if (m_lumet)
-                std::cerr << "lumet's output:\n"
-                          << m_desktop.programLog(m_lumet).toStdString() << "\n";
-        }
+        LumetDesktopFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Before lumet starts, so that its first build is counted too.
+        m_backdropWrites = std::make_unique<FileWrites>(backdropFile());
+        ASSERT_TRUE(m_backdropWrites->isValid());
     }
 
     void setWallpaper(int variant)
@@ -115,37 +142,21 @@ protected:
         }));
     }
 
-    void writeSettings(const QByteArray& values)
-    {
-        LumetSettingsFile(m_registryFile).write(m_programDir, values);
-    }
-
-    std::optional<int> storedInteger(const QString& name)
-    {
-        return LumetSettingsFile(m_registryFile).storedInteger(name);
-    }
-
-    QProcess* startLumet()
-    {
-        m_lumet = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"));
-        return m_lumet;
-    }
-
-    // lumet's stage window once it is on the screen.
+    // lumet's stage window once it is on the screen at `where`.
     std::optional<Window> waitForStage(const QRect& where)
     {
-        std::optional<Window> stage;
+        std::optional<Window> found;
         m_desktop.waitUntil(
             [&] {
-                for (const Window& w : m_desktop.windowsOf(m_lumet->processId()))
-                    if (w.viewable && !w.overrideRedirect && w.geometry == where) {
-                        stage = w;
+                for (const Window& w : shownWindows(lumetPid()))
+                    if (w.geometry == where) {
+                        found = w;
                         return true;
                     }
                 return false;
             },
             60000);
-        return stage;
+        return found;
     }
 
     // Pixels inside `area` of the screen that differ clearly from the
@@ -165,30 +176,10 @@ protected:
         return count;
     }
 
-    // Pixels of default.swf's body colour inside `area` of the screen.
-    int bodyPixels(const QRect& area)
-    {
-        const QImage shot = m_desktop.grab(area);
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                count += std::abs(c.red() - 0x5c) < 16 && std::abs(c.green() - 0xcf) < 16 &&
-                         std::abs(c.blue() - 0xa8) < 16;
-            }
-        return count;
-    }
-
     // The page is drawn and its transparent parts show the desktop.
     bool waitForSeamless(const QRect& stage)
     {
         return m_desktop.waitUntil([&] { return seamPsnr(stage) >= 50.0; }, 30000, 250);
-    }
-
-    // The character is drawn inside `area` (not an empty page).
-    bool waitForCharacter(const QRect& area)
-    {
-        return m_desktop.waitUntil([&] { return bodyPixels(area) > 2000; }, 90000, 250);
     }
 
     // How closely the screen inside the stage's transparent parts matches
@@ -205,36 +196,34 @@ protected:
     // The backdrop file is the wallpaper's piece at `stage`.
     double backdropPsnr(const QRect& stage)
     {
-        const QImage backdrop(m_backdrop, "JPEG");
+        const QImage backdrop(backdropFile(), "JPEG");
         if (backdrop.size() != stage.size())
             return 0;
         return psnr(backdrop, m_wallpaper, stage.topLeft());
     }
 
-    QDateTime backdropTime() const { return QFileInfo(m_backdrop).lastModified(); }
+    // Stage builds so far, each seen as the write of its backdrop.
+    int builds() { return m_backdropWrites->count(); }
 
-    DesktopSession m_desktop;
-    QString m_programDir;
-    QString m_registryFile;
-    QString m_backdrop;
     QImage m_wallpaper;
-    QProcess* m_lumet = nullptr;
+    std::unique_ptr<FileWrites> m_backdropWrites;
 };
 
 TEST_F(StageDesktop, firstStartShowsTheCharacterOnTheDesktopWithoutASeam)
 {
     setWallpaper(0);
-    startLumet();
+    ASSERT_TRUE(startLumet());
     const auto stage = waitForStage(kDefaultStage);
     ASSERT_TRUE(stage);
     EXPECT_TRUE(stage->windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")));
     EXPECT_TRUE(stage->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
     EXPECT_TRUE(stage->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));
 
-    ASSERT_TRUE(waitForCharacter(kDefaultStage));
+    ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
     // Around the character the desktop's own pixels, with no visible edge.
     EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
     EXPECT_GE(backdropPsnr(kDefaultStage), 45.0);
+    EXPECT_EQ(builds(), 1);
     // Outside the stage the desktop is untouched.
     EXPECT_LT(characterPixels(kDefaultStage.translated(-200, 0)), 10);
 }
@@ -243,18 +232,17 @@ TEST_F(StageDesktop, dragRebuildsOnceAtTheNewPlaceAndAClickDoesNot)
 {
     setWallpaper(1);
     writeSettings("\"Left\"=dword:000001f4\r\n\"Top\"=dword:00000064"); // 500, 100
-    const QRect placed(QPoint(500, 100), kDefaultMovie);
-    startLumet();
+    const QRect placed(QPoint(500, 100), kDefaultMovie.size);
+    ASSERT_TRUE(startLumet());
     ASSERT_TRUE(waitForStage(placed));
-    ASSERT_TRUE(waitForCharacter(placed));
+    ASSERT_TRUE(waitForMovieDrawn(placed, kDefaultMovie));
+    ASSERT_EQ(builds(), 1);
 
-    // A click without movement: no rebuild.
-    const QDateTime built = backdropTime();
+    // A click without movement, then a drag of 100 pixels to the right. Had
+    // the click rebuilt the stage, that build would come before the drag's
+    // (or hide the stage from the drag): the drag's build is the fence.
     const QPoint grip = placed.center();
-    m_desktop.click(grip);
-    EXPECT_FALSE(m_desktop.waitUntil([&] { return backdropTime() != built; }, 3000));
-
-    // Drag 100 pixels to the right.
+    ASSERT_TRUE(m_desktop.click(grip));
     const QRect moved = placed.translated(100, 0);
     ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
                                 {QStringLiteral("mousemove"), QString::number(grip.x()),
@@ -265,51 +253,59 @@ TEST_F(StageDesktop, dragRebuildsOnceAtTheNewPlaceAndAClickDoesNot)
         m_desktop.moveMouse(grip + QPoint(20 * step, 0));
     // The window follows the mouse before the button goes up.
     ASSERT_TRUE(m_desktop.waitUntil([&] {
-        for (const Window& w : m_desktop.windowsOf(m_lumet->processId()))
+        for (const Window& w : m_desktop.windowsOf(lumetPid()))
             if (w.viewable && w.geometry == moved)
                 return true;
         return false;
     }));
+    ASSERT_EQ(builds(), 1) << "built before the button went up";
     ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
                                 {QStringLiteral("mouseup"), QStringLiteral("1")}),
               0);
 
-    // One rebuild, with the backdrop taken at the new place.
-    ASSERT_TRUE(m_desktop.waitUntil([&] { return backdropPsnr(moved) >= 45.0; }, 30000, 200));
-    const QDateTime rebuilt = backdropTime();
+    // One build, with the backdrop taken at the new place.
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return builds() > 1; }));
+    EXPECT_GE(backdropPsnr(moved), 45.0);
     ASSERT_TRUE(waitForStage(moved));
-    ASSERT_TRUE(waitForCharacter(moved));
+    ASSERT_TRUE(waitForMovieDrawn(moved, kDefaultMovie));
     EXPECT_TRUE(waitForSeamless(moved)) << seamPsnr(moved);
-    EXPECT_FALSE(m_desktop.waitUntil([&] { return backdropTime() != rebuilt; }, 3000));
+    EXPECT_EQ(builds(), 2);
 
-    // The new corner is stored at exit.
-    ::kill(static_cast<pid_t>(m_lumet->processId()), SIGTERM);
-    ASSERT_TRUE(m_desktop.waitUntil([&] { return m_lumet->state() == QProcess::NotRunning; }));
+    // The new corner is stored at exit; no other build came before it.
+    ::kill(static_cast<pid_t>(lumetPid()), SIGTERM);
+    ASSERT_TRUE(waitForExit(m_lumet));
+    EXPECT_EQ(builds(), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::Left), moved.x());
     EXPECT_EQ(storedInteger(SettingsKeys::Top), moved.y());
-    EXPECT_FALSE(QFile::exists(m_backdrop));
+    EXPECT_FALSE(QFile::exists(backdropFile()));
 }
 
 TEST_F(StageDesktop, newWallpaperShowsAroundTheCharacterSoon)
 {
     setWallpaper(2);
-    startLumet();
+    ASSERT_TRUE(startLumet());
     ASSERT_TRUE(waitForStage(kDefaultStage));
-    ASSERT_TRUE(waitForCharacter(kDefaultStage));
-    // The watch remembers the first picture at its first tick, a second
-    // after the build; a change before then would only be remembered.
-    const QDateTime built = backdropTime();
-    m_desktop.waitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
+    ASSERT_EQ(builds(), 1);
+    // The watch starts with the first build and only remembers the picture
+    // it sees at its first tick, a second later; a change before then would
+    // only be remembered. lumet shows no sign of that tick, so the build's
+    // write is the mark to count from.
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        builds();
+        return m_backdropWrites->sinceLastWrite() >= 1500;
+    }));
 
     QElapsedTimer changed;
     changed.start();
     setWallpaper(3);
-    ASSERT_TRUE(m_desktop.waitUntil([&] { return backdropTime() != built; }, 20000));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return builds() > 1; }, 20000));
     ASSERT_TRUE(waitForStage(kDefaultStage));
     ASSERT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
     // About two and a half seconds on an idle machine; these are shared.
     EXPECT_LT(changed.elapsed(), 15000);
-    EXPECT_TRUE(waitForCharacter(kDefaultStage));
+    EXPECT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
+    EXPECT_EQ(builds(), 2);
 }
 
 TEST_F(StageDesktop, fileNameWithQuotesAndHashPlaysAndInjectsNothing)
@@ -322,21 +318,14 @@ TEST_F(StageDesktop, fileNameWithQuotesAndHashPlaysAndInjectsNothing)
     const QString movie =
         folder + QStringLiteral("/say \"hi\" #2 \"><p style=\"position:fixed;left:0;top:0;"
                                 "width:999px;height:999px;margin:0;background:#f00\">x.swf");
-    ASSERT_TRUE(QFile::copy(m_programDir + QStringLiteral("Lumets/default.swf"), movie));
+    ASSERT_TRUE(QFile::copy(libraryFile(kDefaultMovie), movie));
     writeSettings("\"LumetPlayMode\"=dword:00000003\r\n\"LumetFile\"=\"" +
                   movie.toUtf8().replace("\\", "\\\\").replace("\"", "\\\"") + "\"");
 
-    startLumet();
+    ASSERT_TRUE(startLumet());
     ASSERT_TRUE(waitForStage(kDefaultStage));
-    ASSERT_TRUE(waitForCharacter(kDefaultStage));
-    const QImage shot = m_desktop.grab(kDefaultStage);
-    int red = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            red += c.red() > 230 && c.green() < 30 && c.blue() < 30;
-        }
-    EXPECT_EQ(red, 0);
+    ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
+    EXPECT_EQ(pixelsOf(kDefaultStage, QColor(0xff, 0, 0), 25), 0);
     EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
 }
 

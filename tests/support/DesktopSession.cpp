@@ -23,10 +23,16 @@
 namespace {
 
 // Children die with the test process even when it crashes or is killed, so a
-// failed run never leaves an X server or a program behind.
-void dieWithParent()
+// failed run never leaves an X server or a program behind. The signal is only
+// promised from the moment it is asked for: a parent that died between the
+// fork and prctl() has left the child with another parent already.
+std::function<void()> dieWithParent()
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return [parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    };
 }
 
 template <typename T> struct FreeReply
@@ -124,7 +130,7 @@ QProcess* DesktopSession::startHelper(const QString& program, const QStringList&
 {
     auto* process = new QProcess;
     process->setProcessEnvironment(environment());
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier(dieWithParent());
     process->setStandardOutputFile(m_root.filePath(log));
     process->setStandardErrorFile(m_root.filePath(log), QIODevice::Append);
     process->start(program, args);
@@ -138,7 +144,7 @@ bool DesktopSession::startXvfb()
     // once it accepts connections, so no guessing and no lock races.
     auto* xvfb = new QProcess;
     m_helpers.push_back(xvfb);
-    xvfb->setChildProcessModifier(dieWithParent);
+    xvfb->setChildProcessModifier(dieWithParent());
     xvfb->setStandardErrorFile(m_root.filePath(QStringLiteral("xvfb.log")));
     xvfb->start(
         QStringLiteral("Xvfb"),
@@ -180,7 +186,7 @@ bool DesktopSession::startBus()
     auto* bus = new QProcess;
     m_helpers.push_back(bus);
     bus->setProcessEnvironment(environment());
-    bus->setChildProcessModifier(dieWithParent);
+    bus->setChildProcessModifier(dieWithParent());
     bus->setStandardErrorFile(m_root.filePath(QStringLiteral("dbus.log")));
     bus->start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -261,7 +267,7 @@ QProcess* DesktopSession::startProgram(const QString& program, const QStringList
     for (const QString& name : extra.keys())
         env.insert(name, extra.value(name));
     process->setProcessEnvironment(env);
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier(dieWithParent());
     const QString log = m_root.filePath(QStringLiteral("program-%1-%2.log")
                                             .arg(QFileInfo(program).fileName())
                                             .arg(m_programs.size()));
@@ -269,7 +275,12 @@ QProcess* DesktopSession::startProgram(const QString& program, const QStringList
     process->setStandardOutputFile(log);
     process->setStandardErrorFile(log, QIODevice::Append);
     process->start(program, args);
-    process->waitForStarted(10000);
+    if (!process->waitForStarted(10000)) {
+        // Its pid would be 0, and 0 matches every window without a pid.
+        m_error = QStringLiteral("cannot start %1: %2").arg(program, process->errorString());
+        delete process;
+        return nullptr;
+    }
     m_programs.push_back(process);
     return process;
 }
@@ -299,7 +310,7 @@ int DesktopSession::runTool(const QString& program, const QStringList& args, QBy
 {
     QProcess tool;
     tool.setProcessEnvironment(environment());
-    tool.setChildProcessModifier(dieWithParent);
+    tool.setChildProcessModifier(dieWithParent());
     tool.start(program, args);
     if (!tool.waitForFinished(timeoutMs)) {
         tool.kill();
@@ -456,6 +467,8 @@ std::vector<DesktopSession::Window> DesktopSession::windows() const
 std::vector<DesktopSession::Window> DesktopSession::windowsOf(qint64 pid) const
 {
     std::vector<Window> result;
+    if (pid <= 0)
+        return result; // windows without _NET_WM_PID read as pid 0
     for (const Window& w : windows())
         if (w.pid == pid)
             result.push_back(w);
@@ -464,6 +477,8 @@ std::vector<DesktopSession::Window> DesktopSession::windowsOf(qint64 pid) const
 
 std::vector<DesktopSession::Window> DesktopSession::trayIconsOf(qint64 pid) const
 {
+    if (pid <= 0)
+        return {};
     const std::vector<Window> all = windows();
     std::map<quint32, const Window*> byId;
     for (const Window& w : all)
@@ -622,4 +637,41 @@ QString DesktopSession::normalised(const QString& text)
         if (c.isLetterOrNumber())
             out += c.toLower();
     return out;
+}
+
+namespace {
+
+// Levenshtein distance of `want` to `text`, or to the best-matching piece of
+// `text` when `anywhere`.
+int distance(const QString& text, const QString& want, bool anywhere)
+{
+    std::vector<int> row(static_cast<size_t>(want.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int>(j);
+    int best = row.back();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = anywhere ? 0 : static_cast<int>(i + 1);
+        for (size_t j = 1; j < row.size(); ++j) {
+            const int up = row[j];
+            row[j] =
+                std::min({up + 1, row[j - 1] + 1,
+                          diagonal + (want[static_cast<qsizetype>(j - 1)] == text[i] ? 0 : 1)});
+            diagonal = up;
+        }
+        best = std::min(best, row.back());
+    }
+    return anywhere ? best : row.back();
+}
+
+} // namespace
+
+int DesktopSession::editDistance(const QString& read, const QString& want)
+{
+    return distance(read, want, false);
+}
+
+bool DesktopSession::containsNearly(const QString& text, const QString& want, int errors)
+{
+    return distance(text, want, true) <= errors;
 }

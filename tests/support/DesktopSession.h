@@ -83,6 +83,7 @@ public:
     // Starts `program` on this desktop; stdout and stderr go to a log file in
     // root(). `extra` overrides variables of environment(). The session owns
     // the process and stops it at the end unless it has ended by then.
+    // nullptr when it could not be started; lastError() says why.
     QProcess* startProgram(const QString& program, const QStringList& args = {},
                            const QProcessEnvironment& extra = {});
     // What the program wrote to stdout and stderr so far.
@@ -106,6 +107,7 @@ public:
     quint32 selectionOwner(const QString& selection) const;
     bool rootHasProperty(const QString& property) const;
     std::vector<Window> windows() const; // the whole window tree
+    // Windows whose _NET_WM_PID is `pid`; none for a pid of 0 or below.
     std::vector<Window> windowsOf(qint64 pid) const;
     // Tray icons of `pid` that the tray host has embedded and shows.
     std::vector<Window> trayIconsOf(qint64 pid) const;
@@ -127,6 +129,11 @@ public:
     std::vector<TextLine> readText(const QImage& image, int scale = 3);
     // Letters and digits only, lower case: what survives OCR reliably.
     static QString normalised(const QString& text);
+    // Letters read wrong, missing or extra between `read` and `want`.
+    static int editDistance(const QString& read, const QString& want);
+    // Whether some piece of `text` reads as `want` with at most `errors`
+    // letters wrong, missing or extra: OCR misreads a letter now and then.
+    static bool containsNearly(const QString& text, const QString& want, int errors);
 
 private:
     QProcess* startHelper(const QString& program, const QStringList& args, const QString& log);

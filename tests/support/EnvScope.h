@@ -12,8 +12,8 @@ class EnvScope
 {
 public:
     EnvScope(const char* name, std::optional<QByteArray> value)
-        : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                               : std::nullopt)
+        : m_name(name),
+          m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
         set(value);
     }

@@ -37,11 +37,13 @@ public:
     // A fresh read, as the next start would see it; nullopt when absent.
     std::optional<int> storedInteger(const QString& name) const
     {
-        return read<int>(name, [](const TRegistry& key, const QString& n) { return key.ReadInteger(n); });
+        return read<int>(name,
+                         [](const TRegistry& key, const QString& n) { return key.ReadInteger(n); });
     }
     std::optional<QString> storedString(const QString& name) const
     {
-        return read<QString>(name, [](const TRegistry& key, const QString& n) { return key.ReadString(n); });
+        return read<QString>(
+            name, [](const TRegistry& key, const QString& n) { return key.ReadString(n); });
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,28 @@ TEST(QtFolderBrowser, CancelGivesEmptyText)
     QtFolderBrowser browser;
     EXPECT_TRUE(browser.browseFolder(nullptr, QStringLiteral("Pick")).isEmpty());
     EXPECT_EQ(title, QStringLiteral("Pick"));
+}
+
+TEST(QtFolderBrowser, StartsInTheDesktopFolderElseInTheHomeFolder)
+{
+    // HOME is the test's own (see run-isolated.sh); it has no desktop folder
+    // until one is made.
+    const QString home = QDir::homePath();
+    const QString desktop = home + QStringLiteral("/Desktop");
+    ASSERT_FALSE(QFileInfo::exists(desktop));
+    for (const bool haveDesktop : {false, true}) {
+        if (haveDesktop) {
+            ASSERT_TRUE(QDir().mkpath(desktop));
+        }
+        QString start;
+        whenFileDialogShows([&start](QFileDialog* dialog) {
+            start = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QtFolderBrowser browser;
+        browser.browseFolder(nullptr, QStringLiteral("Pick"));
+        EXPECT_EQ(start, haveDesktop ? desktop : home) << "desktop folder: " << haveDesktop;
+    }
 }
 
 } // namespace

@@ -84,13 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"very long line", longLine.toUtf8() + "\r\nshort", {longLine, "short"}}),
     caseName<ReadCase>);
 
-class TextListRoundTrip : public ::testing::TestWithParam<QStringList>
+struct RoundTripCase
+{
+    const char* what;
+    QStringList lines;
+};
+
+class TextListRoundTrip : public ::testing::TestWithParam<RoundTripCase>
 {
 };
 
 TEST_P(TextListRoundTrip, WritesCrLfAfterEveryLineAndReadsItBack)
 {
-    const QStringList& lines = GetParam();
+    const QStringList& lines = GetParam().lines;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("ScreenSaver.lit"));
@@ -106,11 +112,15 @@ TEST_P(TextListRoundTrip, WritesCrLfAfterEveryLineAndReadsItBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, TextListRoundTrip,
-    ::testing::Values(QStringList{}, QStringList{QString()}, QStringList{"", ""},
-                      QStringList{"/movies/a.swf"},
-                      QStringList{"/movies/a.swf", "", "/other/b c,d.SWF"},
-                      QStringList{"a", QStringLiteral(u"\uFEFFb")},
-                      QStringList{QStringLiteral(u"/\u00E9t\u00E9/\u65E5\u672C.swf"), longLine}));
+    ::testing::Values(
+        RoundTripCase{"no lines", {}}, RoundTripCase{"one empty line", {QString()}},
+        RoundTripCase{"two empty lines", {"", ""}}, RoundTripCase{"one path", {"/movies/a.swf"}},
+        RoundTripCase{"an empty line between paths", {"/movies/a.swf", "", "/other/b c,d.SWF"}},
+        RoundTripCase{"a later line starting with a byte-order mark",
+                      {"a", QStringLiteral(u"\uFEFFb")}},
+        RoundTripCase{"non-ASCII and a very long line",
+                      {QStringLiteral(u"/\u00E9t\u00E9/\u65E5\u672C.swf"), longLine}}),
+    caseName<RoundTripCase>);
 
 TEST(TextListFile, EmptyListGivesZeroLengthFileReplacingOldOne)
 {

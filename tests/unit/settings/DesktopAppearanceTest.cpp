@@ -1,93 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop keys' sources, against a real X server and real GSettings.
 #include "platform/x11/X11DesktopAppearance.h"
+#include "support/DesktopSession.h"
+#include "support/EnvScope.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
-
-// Restores an environment variable when the test ends.
-class EnvGuard
-{
-public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-// A private X server on a free display.
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return;
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([fd = fds[1], rd = fds[0]] { ::close(rd); });
-        m_process.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        ::close(fds[1]);
-        QByteArray number;
-        char c;
-        // Xvfb writes the display number once it accepts connections.
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        ::close(fds[0]);
-        if (!number.isEmpty())
-            m_display = ":" + number;
-    }
-    ~Xvfb()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const QByteArray& display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-};
-
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 TEST(DesktopAppearance, ColourSettingsBecomeRgbTriples)
 {
@@ -112,25 +34,26 @@ TEST(DesktopAppearance, WithoutADesktopFamilyTheRootPixmapIsTheWallpaper)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("hsetroot")).isEmpty())
         GTEST_SKIP() << "hsetroot is not installed";
-    Xvfb server;
-    if (server.display().isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    EnvGuard display("DISPLAY", server.display());
-    EnvGuard desktop("XDG_CURRENT_DESKTOP", "openbox");
+    DesktopSession server({.screen = {320, 240}, .windowManager = false, .tray = false});
+    ASSERT_TRUE(server.start()) << server.lastError().toStdString();
+    const EnvScope display("DISPLAY", server.display().toLocal8Bit());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "openbox");
 
     X11DesktopAppearance appearance;
     EXPECT_EQ(appearance.wallpaper(), std::nullopt) << "a bare server has no wallpaper";
     EXPECT_EQ(appearance.backgroundColour(), std::nullopt);
 
-    ASSERT_TRUE(
-        run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#102030")}));
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#102030")}),
+              0);
     const auto first = appearance.wallpaper();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->startsWith(QLatin1String("0x"))) << first->toStdString();
     EXPECT_EQ(appearance.wallpaper(), first) << "no change, same text";
 
-    ASSERT_TRUE(
-        run(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#405060")}));
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#405060")}),
+              0);
     const auto second = appearance.wallpaper();
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(*second, *first);
@@ -145,8 +68,8 @@ TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
     if (!schema)
         GTEST_SKIP() << "the GNOME background schema is not installed";
     g_settings_schema_unref(schema);
-    EnvGuard backend("GSETTINGS_BACKEND", "memory");
-    EnvGuard desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    const EnvScope backend("GSETTINGS_BACKEND", "memory");
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
 
     GSettings* settings = g_settings_new("org.gnome.desktop.background");
     g_settings_set_string(settings, "picture-uri", "file:///tmp/one.png");
@@ -163,8 +86,8 @@ TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
 TEST(DesktopAppearance, ADesktopWhoseSchemaIsMissingFallsBackWithoutAborting)
 {
     // MATE's schema is not installed here; g_settings_new() would abort.
-    EnvGuard desktop("XDG_CURRENT_DESKTOP", "MATE");
-    EnvGuard display("DISPLAY", ":nonexistent");
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "MATE");
+    const EnvScope display("DISPLAY", ":nonexistent");
     X11DesktopAppearance appearance;
     EXPECT_EQ(appearance.wallpaper(), std::nullopt);
     EXPECT_EQ(appearance.backgroundColour(), std::nullopt);

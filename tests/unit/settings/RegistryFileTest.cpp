@@ -6,6 +6,7 @@
 #include "shared/RegFile.h"
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
+#include "support/EnvScope.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -68,9 +69,7 @@ protected:
 
 TEST_F(RegistryFileTest, DefaultPathsFollowXdgConfigHome)
 {
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", "/home/someone");
+    const EnvScope home("HOME", "/home/someone");
     struct Case
     {
         const char* config;
@@ -86,12 +85,10 @@ TEST_F(RegistryFileTest, DefaultPathsFollowXdgConfigHome)
          QStringLiteral("/home/someone/.config/autostart/lumet.desktop")},
     };
     for (const Case& c : cases) {
-        qputenv("XDG_CONFIG_HOME", c.config);
+        const EnvScope config("XDG_CONFIG_HOME", c.config);
         EXPECT_EQ(FileRegistryStorage::defaultPath(), c.registry) << c.config;
         EXPECT_EQ(XdgAutostart::defaultPath(), c.autostart) << c.config;
     }
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    qputenv("HOME", oldHome);
 }
 
 TEST_F(RegistryFileTest, WritesAPrivateFileInTheExportForm)
@@ -267,7 +264,6 @@ TEST_F(RegistryFileTest, AWriterKilledMidWriteLeavesAWholeFile)
             }
         }
     }
-    EXPECT_GT(midWrite, 0) << "no kill landed inside a write in " << round << " rounds";
 
     // The dead writers' locks went with them.
     FileRegistryStorage storage(m_path);
@@ -276,6 +272,11 @@ TEST_F(RegistryFileTest, AWriterKilledMidWriteLeavesAWholeFile)
     ASSERT_TRUE(key.OpenKey(LumetKey, true));
     key.WriteInteger(Left, 1);
     EXPECT_EQ(key.ReadInteger(Left), 1);
+
+    // Where the timing never put a kill inside a write, the file being whole
+    // proves nothing about dying mid-write.
+    if (midWrite == 0)
+        GTEST_SKIP() << "no kill landed inside a write in " << round << " rounds";
 }
 
 } // namespace

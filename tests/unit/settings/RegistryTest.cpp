@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shared/Registry.h"
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/fake/FakeRegistryStorage.h"
 #include "shared/Errors.h"
 #include "shared/RegFile.h"
-#include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 
 #include <gtest/gtest.h>

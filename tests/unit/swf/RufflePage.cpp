@@ -68,7 +68,8 @@ bool RufflePage::load(const QString& swfPath, int timeoutMs)
                        "window.RufflePlayer.config={autoplay:'on',splashScreen:false,"
                        "unmuteOverlay:'hidden',contextMenu:'off',letterbox:'off',"
                        "allowScriptAccess:false,wmode:'%5'};"
-                       "window.lumetMeta=null;"
+                       "window.lumetMeta=null;window.lumetFrames=0;"
+                       "(function f(){window.lumetFrames++;requestAnimationFrame(f);})();"
                        "document.addEventListener('loadedmetadata',function(e){"
                        "window.lumetMeta=e.target.metadata;},true);</script>"
                        "<script src='ruffle/ruffle.js'></script></head><body><script>"
@@ -134,6 +135,26 @@ std::optional<RuffleMetadata> RufflePage::waitForMetadata(int timeoutMs)
         pump(200);
     }
     return std::nullopt;
+}
+
+int RufflePage::drawnFrames()
+{
+    const QVariant frames = evaluate(QStringLiteral("window.lumetFrames"), 5000);
+    return frames.isValid() ? frames.toInt() : -1;
+}
+
+bool RufflePage::waitForDrawnFrames(int count, int timeoutMs)
+{
+    const int from = drawnFrames();
+    if (from < 0)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        pump(50);
+        if (drawnFrames() >= from + count)
+            return true;
+    }
+    return false;
 }
 
 bool RufflePage::waitForFirstFrame(QPoint probe, int timeoutMs)

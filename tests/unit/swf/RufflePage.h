@@ -38,6 +38,14 @@ public:
     // Waits until something other than the page colour is drawn at `probe`.
     bool waitForFirstFrame(QPoint probe, int timeoutMs);
     QImage grab();
+    // Frames the page has drawn since it loaded, as requestAnimationFrame
+    // counts them (Ruffle steps its movie on the same beat); -1 when the
+    // page does not answer.
+    int drawnFrames();
+    // Lets the page draw `count` more frames; false when it stops drawing.
+    // Two grabs alike then mean the picture stood still, where a stalled
+    // renderer would give two grabs alike too.
+    bool waitForDrawnFrames(int count, int timeoutMs);
     // Lets the event loop run for `ms` (Ruffle keeps playing meanwhile).
     static void pump(int ms);
 

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTimeoutMs = 90000;
@@ -204,18 +206,26 @@ TEST_P(ShippedMovie, RufflePlaysItAsTheHeaderSays)
     }
 
     // A movie that stops itself settles on its stop frame and stays there.
+    // Settled: the stop frame's picture, alike in two grabs with frames the
+    // page really drew in between (about 0.7 s at 60 Hz, many movie frames).
+    constexpr int kSettleFrames = 42;
     QImage previous = page.grab();
     bool settled = false;
     while (!settled && !deadline.hasExpired()) {
-        RufflePage::pump(700);
+        ASSERT_TRUE(page.waitForDrawnFrames(kSettleFrames, kTimeoutMs))
+            << "the page stopped drawing";
         const QImage now = page.grab();
-        settled = now == previous;
+        settled = now == previous &&
+                  std::all_of(c.finalProbes.begin(), c.finalProbes.end(), [&](const Probe& p) {
+                      return closeTo(now.pixelColor(p.at), p.colour, 12);
+                  });
         previous = now;
     }
-    ASSERT_TRUE(settled) << "the movie never stops";
     previous.save(shots + QStringLiteral("/%1-stopped.png").arg(name));
     expectProbes(previous, c.finalProbes, "stop frame");
-    RufflePage::pump(1500);
+    ASSERT_TRUE(settled) << "the movie never settles on its stop frame";
+    ASSERT_TRUE(page.waitForDrawnFrames(2 * kSettleFrames, kTimeoutMs))
+        << "the page stopped drawing";
     EXPECT_EQ(page.grab(), previous) << "the movie went on after its stop frame";
 }
 

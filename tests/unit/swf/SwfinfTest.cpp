@@ -24,9 +24,6 @@ inline void PrintTo(const TSwfInfo& i, std::ostream* os)
 
 namespace {
 
-// The 550 x 400 rectangle (0, 11000, 0, 8000) twips with Nbits 15.
-const QByteArray kRect550x400 = QByteArray::fromHex("780005 5f00000f a000");
-
 QByteArray le32(std::uint32_t v)
 {
     QByteArray b(4, '\0');
@@ -46,6 +43,9 @@ QByteArray zlibPack(const QByteArray& plain)
     return out;
 }
 
+// Headers packed by hand, for what the project's writer never makes: odd
+// rectangles and random headers. Whole movies come from the writer below.
+
 // Body from offset 8: rectangle, rate (fraction, integer), count, then tags.
 QByteArray body(const QByteArray& rect, int rateFraction, int rateInteger, int count,
                 const QByteArray& tail = QByteArray(16, '\x40'))
@@ -64,11 +64,10 @@ QByteArray fws(int version, const QByteArray& bodyBytes)
            le32(static_cast<std::uint32_t>(8 + bodyBytes.size())) + bodyBytes;
 }
 
-QByteArray cws(int version, const QByteArray& bodyBytes, std::optional<std::uint32_t> declared = {})
+QByteArray cws(int version, const QByteArray& bodyBytes)
 {
     return QByteArrayLiteral("CWS") + static_cast<char>(version) +
-           le32(declared.value_or(static_cast<std::uint32_t>(8 + bodyBytes.size()))) +
-           zlibPack(bodyBytes);
+           le32(static_cast<std::uint32_t>(8 + bodyBytes.size())) + zlibPack(bodyBytes);
 }
 
 TSwfInfo info(int status, int version, int length, int xMin, int xMax, int yMin, int yMax, int rate,
@@ -104,15 +103,32 @@ struct HeaderCase
     TSwfInfo expected;
 };
 
-const QByteArray kBody550 = body(kRect550x400, 0x00, 0x0C, 0x1234);
+// One empty frame, as the smallest movie swfmake writes has.
+const QByteArray kOneFrame =
+    swfmake::tag(swfmake::TagShowFrame, QByteArray()) + swfmake::tag(swfmake::TagEnd, QByteArray());
+
+// A 550 x 400 movie as the project's writer makes it.
+QByteArray movie550(int version, double rate, int frames, bool compress,
+                    const QByteArray& tags = kOneFrame)
+{
+    return swfmake::assembleMovie(version, 550, 400, rate, frames, tags, compress);
+}
+
+// `file` with its header's length field set to `declared`.
+QByteArray withDeclaredLength(QByteArray file, std::uint32_t declared)
+{
+    return file.replace(4, 4, le32(declared));
+}
+
 const QByteArray kJpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000ffdb0043");
 // A zlib stream whose deflate data is nonsense right after the stream header.
 const QByteArray kBrokenStream = QByteArray::fromHex("789cffffffffffffffff");
 
 std::vector<HeaderCase> headerCases()
 {
-    const int len550 = 8 + int(kBody550.size());
-    const QByteArray cut = cws(6, kBody550).left(8);
+    const QByteArray plain = movie550(6, 12, 0x1234, false);
+    const QByteArray packed = movie550(6, 12, 0x1234, true);
+    const int len550 = int(plain.size());
     const QByteArray brokenCws = QByteArrayLiteral("CWS\x07") + le32(100) + kBrokenStream;
     // Noise keeps the body in stored blocks, so the header fields sit in the
     // first compressed bytes and survive damage further on.
@@ -120,25 +136,29 @@ std::vector<HeaderCase> headerCases()
     QByteArray noise(4000, '\0');
     for (char& c : noise)
         c = static_cast<char>(rng());
-    const QByteArray longBody = body(kRect550x400, 0, 30, 7, noise);
-    QByteArray damaged = cws(8, longBody);
+    const QByteArray noisy = swfmake::tag(swfmake::TagDoAction, noise);
+    QByteArray damaged = movie550(8, 30, 7, true, noisy);
     for (qsizetype i = 40; i < damaged.size(); ++i)
         damaged[i] = '\xff';
+    const int noisyLength = int(movie550(8, 30, 7, false, noisy).size());
+    QByteArray lowerCase = plain;
+    lowerCase.replace(0, 3, "fws");
 
+    // Rectangles the writer's movies never have.
     const QByteArray negative = fws(6, body(swfmake::encodeRect(-200, 1000, -40, 600), 0, 12, 1));
     const QByteArray rounding = fws(6, body(swfmake::encodeRect(-39, 30, 19, 30), 0, 12, 1));
     const QByteArray inverted = fws(6, body(swfmake::encodeRect(2000, 200, 0, 400), 0, 12, 3));
     const QByteArray nbits0 = fws(6, body(QByteArray(1, '\0'), 0, 15, 9));
     const QByteArray nbits31 =
         fws(6, body(swfmake::encodeRect(-1000000000, 1000000000, 0, 20, 31), 0, 1, 2));
-    const QByteArray fraction = fws(9, body(kRect550x400, 0x80, 0x18, 1));
+    const QByteArray fraction = movie550(9, 24.5, 1, false);
     auto size = [](const QByteArray& f) { return int(f.size()); };
     // The first three rectangle bytes alone give XMax = 0b0101 << 11 twips.
     const int cutXMax = (0b0101 << 11) / 20;
 
     return {
-        {"uncompressed 550x400", fws(6, kBody550), info(1, 6, len550, 0, 550, 0, 400, 12, 0x1234)},
-        {"compressed 550x400, length is the unpacked length", cws(6, kBody550),
+        {"uncompressed 550x400", plain, info(1, 6, len550, 0, 550, 0, 400, 12, 0x1234)},
+        {"compressed 550x400, length is the unpacked length", packed,
          info(2, 6, len550, 0, 550, 0, 400, 12, 0x1234)},
         {"rate fraction ignored", fraction, info(1, 9, size(fraction), 0, 550, 0, 400, 24, 1)},
         {"negative minimum counts in the width", negative,
@@ -149,28 +169,31 @@ std::vector<HeaderCase> headerCases()
         {"Nbits 0: empty rectangle, rate follows the first byte", nbits0,
          info(-3, 6, size(nbits0), 0, 0, 0, 0, 15, 9)},
         {"Nbits 31", nbits31, info(1, 6, size(nbits31), -50000000, 50000000, 0, 1, 1, 2)},
-        {"any version byte", fws(255, kBody550), info(1, 255, len550, 0, 550, 0, 400, 12, 0x1234)},
+        {"any version byte", movie550(255, 12, 0x1234, false),
+         info(1, 255, len550, 0, 550, 0, 400, 12, 0x1234)},
         {"uncompressed header only", QByteArrayLiteral("FWS\x05") + le32(8),
          info(-3, 5, 8, 0, 0, 0, 0, 0, 0)},
-        {"rectangle cut short reads zeros", fws(6, kBody550).left(11),
+        {"rectangle cut short reads zeros", plain.left(11),
          info(-3, 6, len550, 0, cutXMax, 0, 0, 0, 0)},
         {"JPEG named .swf", kJpeg, TSwfInfo{}},
         {"LZMA form", QByteArrayLiteral("ZWS\x0d") + le32(100) + QByteArray(20, 'a'), TSwfInfo{}},
-        {"lower-case signature", QByteArrayLiteral("fws\x06") + le32(40) + kBody550, TSwfInfo{}},
+        {"lower-case signature", lowerCase, TSwfInfo{}},
         {"2 bytes", QByteArrayLiteral("FW"), TSwfInfo{}},
         {"empty", QByteArray(), TSwfInfo{}},
-        {"compressed, cut after the header", cut, info(-3, 6, len550, 0, 0, 0, 0, 0, 0)},
-        {"compressed, declared length below 8", cws(7, kBody550, 7),
-         info(-1, 7, 7, 0, 0, 0, 0, 0, 0)},
-        {"compressed, declared length exactly 8", cws(7, kBody550, 8),
-         info(-3, 7, 8, 0, 0, 0, 0, 0, 0)},
-        {"compressed, declared length ends inside the rectangle", cws(7, kBody550, 8 + 3),
+        {"compressed, cut after the header", packed.left(8), info(-3, 6, len550, 0, 0, 0, 0, 0, 0)},
+        {"compressed, declared length below 8",
+         withDeclaredLength(movie550(7, 12, 0x1234, true), 7), info(-1, 7, 7, 0, 0, 0, 0, 0, 0)},
+        {"compressed, declared length exactly 8",
+         withDeclaredLength(movie550(7, 12, 0x1234, true), 8), info(-3, 7, 8, 0, 0, 0, 0, 0, 0)},
+        {"compressed, declared length ends inside the rectangle",
+         withDeclaredLength(movie550(7, 12, 0x1234, true), 8 + 3),
          info(-3, 7, 11, 0, cutXMax, 0, 0, 0, 0)},
-        {"compressed, declared 4 GiB: read like any other", cws(10, kBody550, 0xffffffffu),
+        {"compressed, declared 4 GiB: read like any other",
+         withDeclaredLength(movie550(10, 12, 0x1234, true), 0xffffffffu),
          info(2, 10, -1, 0, 550, 0, 400, 12, 0x1234)},
         {"compressed, stream broken at once", brokenCws, info(-3, 7, 100, 0, 0, 0, 0, 0, 0)},
         {"compressed, stream damaged after the header fields", damaged,
-         info(2, 8, 8 + int(longBody.size()), 0, 550, 0, 400, 30, 7)},
+         info(2, 8, noisyLength, 0, 550, 0, 400, 30, 7)},
     };
 }
 
@@ -225,7 +248,7 @@ TEST(SwfHeaderReading, ReadsOnlyTheHeadOfALargeCompressedFile)
     QByteArray noise(1 << 20, '\0');
     for (char& c : noise)
         c = static_cast<char>(rng());
-    const QByteArray file = cws(10, body(kRect550x400, 0, 24, 100, noise));
+    const QByteArray file = movie550(10, 24, 100, true, swfmake::tag(swfmake::TagDoAction, noise));
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
@@ -234,7 +257,8 @@ TEST(SwfHeaderReading, ReadsOnlyTheHeadOfALargeCompressedFile)
     EXPECT_EQ(got.Width, 550);
     EXPECT_LE(buffer.pos(), 8 + 4096) << "read more than the first input chunk";
 
-    const QByteArray plain = fws(10, body(kRect550x400, 0, 24, 100, noise));
+    const QByteArray plain =
+        movie550(10, 24, 100, false, swfmake::tag(swfmake::TagDoAction, noise));
     buffer.close();
     buffer.setData(plain);
     buffer.open(QIODevice::ReadOnly);
