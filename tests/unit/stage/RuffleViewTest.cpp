@@ -85,13 +85,20 @@ protected:
             timeoutMs);
     }
 
-    // Whether the picture comes to rest: two grabs a little apart are equal.
+    // Whether the picture comes to rest: unchanged over a second and a half
+    // of grabs. A shorter window is not enough on a loaded machine, where the
+    // renderer can stall for a few hundred milliseconds between two frames of
+    // a movie that still plays.
     bool framesSettle()
     {
+        QImage last = grab();
+        int unchanged = 0;
         return waitFor([&] {
-            const QImage before = grab();
-            pump(300);
-            return grab() == before;
+            pump(100);
+            const QImage now = grab();
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= 15;
         });
     }
 
@@ -109,7 +116,11 @@ protected:
 TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
 {
     ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
-    ASSERT_TRUE(framesChange()) << "the character never moved";
+    // The first change can be the page drawing its backdrop before the
+    // player has its movie; a pause asked for then does not reach the movie.
+    // Three changes in a row are the movie itself playing.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(framesChange()) << "the character never moved";
 
     bool answered = false;
     m_view.pausePlayer([&] { answered = true; });
