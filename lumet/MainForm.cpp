@@ -2,19 +2,20 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
-#include "lumet/characters/CharacterLibrary.h"
 #include "DesktopCommands.h"
 #include "LumetApplication.h"
 #include "MenuState.h"
+#include "lumet/characters/CharacterLibrary.h"
+#include "lumet/sound/SoundSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/StageDesktop.h"
 #include "platform/TempFolder.h"
 #include "platform/WindowHints.h"
+#include "shared/DataFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
-#include "lumet/sound/SoundSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,8 +190,11 @@ void TMainForm::FormCreate()
         BackdropFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("_bg.tmp");
     });
 
-    // 3. The program folder.
+    // 3. The program folder, and the user's data folder for what the user
+    // keeps (the program folder may be shared and read-only).
     ProgramDir = withSlash(m_services.programDir);
+    DataDir =
+        m_services.dataDir.isEmpty() ? DataFolder::forUser().path() : withSlash(m_services.dataDir);
 
     // 4. The random choices of the character library start from the time.
     Random.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
@@ -221,8 +225,8 @@ void TMainForm::FormCreate()
     });
     // 10. The plug-ins are handed the native window, which exists by now.
     runStep([this] { m_sound->loadPlugins(winId()); });
-    // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
-    //     it is empty.
+    // 11. TODO(task table issue): the task table from DataFolder(DataDir).taskFile(),
+    //     which is missing until the user saves tasks; until then it is empty.
 
     // 12. Only now may the menu's commands run.
     CommandsEnabled = true;
@@ -239,8 +243,7 @@ void TMainForm::readSettings()
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
-    runStep(
-        [&] { LumetFile = ChooseLumetFile(ProgramDir + CharacterLibrary::FolderName, playMode); });
+    runStep([&] { LumetFile = ChooseLumetFile(playMode); });
     if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
@@ -248,7 +251,7 @@ void TMainForm::readSettings()
     StageLeft = readInteger(key, SettingsKeys::Left, -1);
     StageTop = readInteger(key, SettingsKeys::Top, -1);
     if (FirstStartSetupNeeded(applicationDir, ProgramDir))
-        runStep([&] { RunFirstStartSetup(key, ProgramDir); });
+        runStep([&] { RunFirstStartSetup(key, ProgramDir, DataFolder(DataDir)); });
     AlarmClock = readBool(key, SettingsKeys::AlarmClock, false);
     ClockSound = readInteger(key, SettingsKeys::ClockSound, 1);
     ClockDingIndex = readInteger(key, SettingsKeys::ClockDingIndex, 0);

@@ -40,6 +40,9 @@ struct MainFormServices
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     // The folder of the program file, ending in "/".
     QString programDir;
+    // The user's data folder, ending in "/"; empty: the one of the user
+    // running the program (DataFolder::forUser).
+    QString dataDir;
     // The stage: the desktop under it, and the maker of its web view (none:
     // the stage is placed and its backdrop taken, but no page is loaded).
     IStageDesktop* stageDesktop = nullptr;
@@ -126,10 +129,10 @@ public:
     // The character library and the choice of character
     // (MainFormCharacters.cpp).
     //
-    // Start-up's choice of character from the library `folder` (no trailing
-    // "/") by play `mode`, from the "LumetFile" stored at the last exit. A
-    // full path, never empty; the file need not exist.
-    QString ChooseLumetFile(const QString& folder, int mode);
+    // Start-up's choice of character from the library by play `mode`, from
+    // the "LumetFile" stored at the last exit. A full path, never empty; the
+    // file need not exist.
+    QString ChooseLumetFile(int mode);
     // A file item of the "Lumet Files" submenu: shows that library file.
     void LumetItemClick(QAction* sender);
     // "Select Lumet File...": shows a file chosen in the file-open dialog.
@@ -164,6 +167,7 @@ public:
     bool ShowLumet = false;
     QString LumetFile;
     QString ProgramDir;
+    QString DataDir; // the user's own files, ending in "/"
     QString TempDir;
     QString BackdropFile;
     int StageLeft = 0;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: the character library, the "Lumet Files" submenu and the
 // commands that choose, hide and show the character.
-#include "lumet/characters/CharacterLibrary.h"
 #include "MainForm.h"
+#include "lumet/characters/CharacterLibrary.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
+#include "shared/DataFolder.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
 
@@ -20,10 +21,11 @@ const QString kOpenFilter = QStringLiteral("swf files(*.swf)|*.swf|any files(*.*
 // The library file an item stands for. Kept apart from the caption, which
 // doubles any "&" in the name.
 const char* const kNameProperty = "lumetName";
+const char* const kPathProperty = "lumetPath";
 
 } // namespace
 
-QString TMainForm::ChooseLumetFile(const QString& folder, int mode)
+QString TMainForm::ChooseLumetFile(int mode)
 {
     QString stored;
     TRegistry key(m_services.registry);
@@ -32,7 +34,7 @@ QString TMainForm::ChooseLumetFile(const QString& folder, int mode)
         stored = readString(key, SettingsKeys::LumetFile, QString());
         key.CloseKey();
     }
-    return CharacterLibrary::Choose(folder, CharacterLibrary::Names(folder), mode, stored, Random);
+    return CharacterLibrary::Load(ProgramDir, DataDir).choose(mode, stored, Random);
 }
 
 QList<QAction*> TMainForm::lumetItems() const
@@ -46,14 +48,15 @@ QList<QAction*> TMainForm::lumetItems() const
 
 void TMainForm::buildLumetItems()
 {
-    const QString folder = ProgramDir + CharacterLibrary::FolderName;
-    const QStringList names = CharacterLibrary::Names(folder);
-    const qsizetype current = CharacterLibrary::CurrentIndex(folder, names, LumetFile);
+    const CharacterLibrary::Library library = CharacterLibrary::Load(ProgramDir, DataDir);
+    const qsizetype current = library.currentIndex(LumetFile);
     QMenu* menu = MLumetFile->menu();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        auto* item = new QAction(CharacterLibrary::MenuCaption(names[i]), menu);
+    for (qsizetype i = 0; i < library.characters().size(); ++i) {
+        const CharacterLibrary::Character& character = library.characters()[i];
+        auto* item = new QAction(CharacterLibrary::MenuCaption(character.name), menu);
         item->setObjectName(QStringLiteral("MLumet%1").arg(i));
-        item->setProperty(kNameProperty, names[i]);
+        item->setProperty(kNameProperty, character.name);
+        item->setProperty(kPathProperty, character.path);
         item->setCheckable(true);
         item->setIconVisibleInMenu(true);
         const bool checked = i == current;
@@ -97,8 +100,8 @@ void TMainForm::showCharacter(StageRule rule, const TSwfInfo& info)
 void TMainForm::LumetItemClick(QAction* sender)
 {
     const QString name = sender->property(kNameProperty).toString();
-    const QString path = ProgramDir + CharacterLibrary::FolderName + QLatin1Char('/') + name;
-    if (name.isEmpty() || !QFileInfo(path).isFile()) {
+    const QString path = sender->property(kPathProperty).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         showMessage(kFileMissing);
         return;
     }
@@ -118,8 +121,12 @@ void TMainForm::MSelectLumetClick()
     RunModalStep([this] {
         if (!m_services.openDialog)
             return;
-        const QString chosen = m_services.openDialog->openFile(
-            nullptr, kOpenFilter, ProgramDir + CharacterLibrary::FolderName);
+        // The user's own characters when there are any, else the program's.
+        const DataFolder data(DataDir);
+        const QString folder = QFileInfo(data.charactersFolder()).isDir()
+                                   ? data.charactersFolder()
+                                   : ProgramDir + SettingsKeys::CharactersFolder;
+        const QString chosen = m_services.openDialog->openFile(nullptr, kOpenFilter, folder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes

@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
         m_library = m_programDir + QStringLiteral("Lumets/");
+        m_dataDir = m_dir.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
         m_tempDir = m_dir.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(m_library));
         ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver")));
@@ -114,6 +115,7 @@ protected:
         services.openDialog = &m_openDialog;
         services.stageDesktop = &m_desktop;
         services.programDir = m_programDir;
+        services.dataDir = m_dataDir;
         auto form = std::make_unique<TMainForm>(services);
         form->FormCreate();
         // As the entry point does once start-up is over.
@@ -198,6 +200,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_programDir;
     QString m_library;
+    QString m_dataDir;
     QString m_tempDir;
     QByteArray m_settings;
     FakeRegistryStorage m_storage;
@@ -362,6 +365,41 @@ TEST_F(CharacterCommandsTest, submenuChoiceOfAHiddenCharacterShowsItPulledOnScre
     item(*form, QStringLiteral("a.swf"))->trigger();
     EXPECT_EQ(items(*form), library(0));
     EXPECT_EQ(m_desktop.grabs.size(), 2);
+}
+
+TEST_F(CharacterCommandsTest, theUsersOwnCharactersJoinTheSubmenuAndTheirFileIsShown)
+{
+    makeLibrary();
+    // The user's own folder: a character of their own, and their own file of
+    // a name the program ships too.
+    const QString own = m_dataDir + QStringLiteral("Lumets/");
+    ASSERT_TRUE(QDir().mkpath(own));
+    writeFile(own + QStringLiteral("mine.swf"), swfMovie(222, 111));
+    writeFile(own + QStringLiteral("b.swf"), swfMovie(50, 60));
+    // In order, after the user's own b.swf comes the program's default.swf.
+    store("\"LumetPlayMode\"=dword:00000001\r\n\"LumetFile\"=\"" + m_library.toUtf8() + "a.swf\"");
+    auto form = startForm();
+
+    EXPECT_EQ(form->LumetFile, own + QStringLiteral("b.swf"));
+    QStringList captions;
+    for (QAction* a : form->lumetItems())
+        captions.append(a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.swf"),
+                                     QStringLiteral("default.swf"), QStringLiteral("mine.swf")}));
+    EXPECT_TRUE(item(*form, QStringLiteral("b.swf"))->isChecked());
+
+    item(*form, QStringLiteral("mine.swf"))->trigger();
+    EXPECT_EQ(form->LumetFile, own + QStringLiteral("mine.swf"));
+    EXPECT_EQ(form->StageRight - form->StageLeft, 222);
+    EXPECT_TRUE(item(*form, QStringLiteral("mine.swf"))->isChecked());
+    EXPECT_FALSE(item(*form, QStringLiteral("b.swf"))->isChecked());
+
+    // The file dialog opens where the user keeps characters.
+    m_openDialog.answer.clear();
+    form->MSelectLumet->trigger();
+    EXPECT_EQ(m_openDialog.folders.value(0), m_dataDir + QStringLiteral("Lumets"));
+    EXPECT_TRUE(m_messages.shown.isEmpty())
+        << m_messages.shown.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CharacterCommandsTest, submenuFileThatHasGoneIsReportedAndNothingChanges)
