@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 // Readable paths in failure messages.
-static void PrintTo(const QString& text, std::ostream* os)
+inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
