@@ -281,8 +281,9 @@ TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
     ASSERT_TRUE(waitForTrayIcon(first->processId()));
     EXPECT_EQ(storedString(SettingsKeys::ApplicationDir), m_programDir);
 
-    // The movie list holds the movies of the program folder's ScreenSaver/.
-    QFile list(m_programDir + QStringLiteral("ScreenSaver.lit"));
+    // The user's movie list holds the movies of the program folder's
+    // ScreenSaver/.
+    QFile list(m_desktop.dataHome() + QStringLiteral("/Lumet/ScreenSaver.lit"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QString listed = QString::fromUtf8(list.readAll());
     for (const QString& movie :
