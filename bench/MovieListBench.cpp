@@ -4,6 +4,7 @@
 // Usage: bench_movielist [movies] [rounds] [existing folder to scan instead]
 #include "platform/fake/FakeFolderBrowser.h"
 #include "platform/fake/FakeShell.h"
+#include "platform/x11/ProcMountTable.h"
 #include "shared/MovieList.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,8 @@ int main(int argc, char* argv[])
     for (int round = 0; round < rounds; ++round) {
         FakeFolderBrowser browser;
         FakeShell shell;
-        MovieList list(browser, shell);
+        ProcMountTable mounts; // the real one: its reading is part of the cost
+        MovieList list(browser, shell, mounts);
         QElapsedTimer timer;
         timer.start();
         list.AddFolderPath(root);

@@ -12,6 +12,7 @@
 #include "platform/StageDesktop.h"
 #include "platform/TempFolder.h"
 #include "platform/WindowHints.h"
+#include "shared/DataFolder.h"
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
@@ -32,6 +33,14 @@ namespace {
 QString withSlash(const QString& dir)
 {
     return dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+// The user's own data folder (the program folder may be shared and
+// read-only); a test gives one of its own.
+QString userDataDir(const MainFormServices& services)
+{
+    return services.dataDir.isEmpty() ? DataFolder::forUser().path()
+                                      : withSlash(services.dataDir);
 }
 
 // "Options ..." needs the options dialog. Until it exists the item is shown
@@ -81,7 +90,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     characters.registry = m_services.registry;
     characters.messages = m_services.messages;
     characters.openDialog = m_services.openDialog;
-    characters.libraryFolder = withSlash(m_services.programDir) + CharacterLibrary::FolderName;
+    characters.programDir = withSlash(m_services.programDir);
+    characters.dataDir = userDataDir(m_services);
     CharacterHost& host = *this;
     m_characters = std::make_unique<CharacterCommands>(
         std::move(characters), host, *m_stage,
@@ -209,8 +219,10 @@ void TMainForm::FormCreate()
                                                    : TempDir + QStringLiteral("_bg.tmp"));
     });
 
-    // 3. The program folder.
+    // 3. The program folder, and the user's data folder for what the user
+    // keeps (the program folder may be shared and read-only).
     ProgramDir = withSlash(m_services.programDir);
+    DataDir = userDataDir(m_services);
 
     // 4. The random choices of the character library start from the time.
     m_characters->seedRandom(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
@@ -239,8 +251,8 @@ void TMainForm::FormCreate()
     });
     // 10. The plug-ins are handed the native window, which exists by now.
     runStep([this] { m_sound->loadPlugins(winId()); });
-    // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
-    //     it is empty.
+    // 11. TODO(task table issue): the task table from DataFolder(DataDir).taskFile(),
+    //     which is missing until the user saves tasks; until then it is empty.
 
     // 12. Only now may the menu's commands run.
     CommandsEnabled = true;
@@ -257,8 +269,7 @@ void TMainForm::readSettings()
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
-    runStep(
-        [&] { LumetFile = ChooseLumetFile(ProgramDir + CharacterLibrary::FolderName, playMode); });
+    runStep([&] { LumetFile = ChooseLumetFile(playMode); });
     if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
@@ -268,7 +279,7 @@ void TMainForm::readSettings()
     corner.top = readInteger(key, SettingsKeys::Top, -1);
     m_stage->setCorner(corner);
     if (FirstStartSetupNeeded(applicationDir, ProgramDir))
-        runStep([&] { RunFirstStartSetup(key, ProgramDir); });
+        runStep([&] { RunFirstStartSetup(key, ProgramDir, DataFolder(DataDir)); });
     AlarmClock = readBool(key, SettingsKeys::AlarmClock, false);
     ClockSound = readInteger(key, SettingsKeys::ClockSound, 1);
     ClockDingIndex = readInteger(key, SettingsKeys::ClockDingIndex, 0);

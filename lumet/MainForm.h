@@ -40,6 +40,9 @@ struct MainFormServices
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     // The folder of the program file, ending in "/".
     QString programDir;
+    // The user's data folder, ending in "/"; empty: the one of the user
+    // running the program (DataFolder::forUser).
+    QString dataDir;
     // The stage: the desktop under it, and the maker of its web view (none:
     // the stage is placed and its backdrop taken, but no page is loaded).
     IStageDesktop* stageDesktop = nullptr;
@@ -96,10 +99,7 @@ public:
     }
 
     // The character commands (see CharacterCommands).
-    QString ChooseLumetFile(const QString& folder, int mode)
-    {
-        return m_characters->ChooseLumetFile(folder, mode);
-    }
+    QString ChooseLumetFile(int mode) { return m_characters->ChooseLumetFile(mode); }
     void LumetItemClick(QAction* sender) { m_characters->LumetItemClick(sender); }
     void MSelectLumetClick() { m_characters->MSelectLumetClick(); }
     void MShowLumetClick() { m_characters->MShowLumetClick(); }
@@ -136,6 +136,7 @@ public:
     bool ShowLumet = false;
     QString LumetFile;
     QString ProgramDir;
+    QString DataDir; // the user's own files, ending in "/"
     QString TempDir;
     bool CommandsEnabled = false;
     bool AlarmClock = false;

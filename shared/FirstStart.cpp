@@ -1,23 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FirstStart.h"
 
+#include "DataFolder.h"
 #include "FolderScan.h"
 #include "Registry.h"
 #include "SettingsKeys.h"
 #include "TextListFile.h"
 
-bool FirstStartSetupNeeded(const QString& storedApplicationDir, const QString& dataDir)
+#include <QFileInfo>
+#include <QSet>
+
+bool FirstStartSetupNeeded(const QString& storedApplicationDir, const QString& programDir)
 {
-    return storedApplicationDir.isEmpty() || storedApplicationDir != dataDir;
+    return storedApplicationDir.isEmpty() || storedApplicationDir != programDir;
 }
 
-void RunFirstStartSetup(TRegistry& key, const QString& dataDir)
+QStringList MergedMovieList(const QStringList& kept, const QStringList& offered)
 {
-    const QStringList movies = ScanFolderFlat(dataDir + SettingsKeys::ScreenSaverFolder, true);
-    SaveTextList(dataDir + SettingsKeys::ScreenSaverListFile, movies);
+    QStringList merged = kept;
+    QSet<QString> listed(kept.cbegin(), kept.cend());
+    for (const QString& movie : offered) {
+        if (listed.contains(movie))
+            continue;
+        listed.insert(movie);
+        merged.append(movie);
+    }
+    return merged;
+}
+
+void RunFirstStartSetup(TRegistry& key, const QString& programDir, const DataFolder& data)
+{
+    const QStringList offered = ScanFolderFlat(programDir + SettingsKeys::ScreenSaverFolder, true);
+    const QString listFile = data.movieListFile();
+    // A list that is there but cannot be read is still the user's: the
+    // setup stops with its error rather than replace it.
+    const bool hasList = QFileInfo::exists(listFile);
+    const QStringList kept = hasList ? LoadTextList(listFile) : QStringList();
+    const QStringList movies = MergedMovieList(kept, offered);
+    if (!hasList || movies != kept) {
+        data.make(); // a folder that cannot be made shows as the list's own error
+        SaveTextList(listFile, movies);
+    }
     const QString current = movies.isEmpty() ? QString() : movies.first();
 
-    key.WriteString(SettingsKeys::ApplicationDir, dataDir);
+    key.WriteString(SettingsKeys::ApplicationDir, programDir);
     key.WriteString(SettingsKeys::ScreenSaverFile, current);
     key.WriteInteger(SettingsKeys::ScreenPlayMode, 1);
     key.WriteString(SettingsKeys::ScreenPassword, QString());

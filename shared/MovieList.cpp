@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
-MovieList::MovieList(IFolderBrowser& folderBrowser, IShell& shell)
-    : m_folderBrowser(folderBrowser), m_shell(shell), m_nameOrder(QLocale())
+MovieList::MovieList(IFolderBrowser& folderBrowser, IShell& shell, IMountTable& mounts)
+    : m_folderBrowser(folderBrowser), m_shell(shell), m_mounts(mounts), m_nameOrder(QLocale())
 {
     m_nameOrder.setCaseSensitivity(Qt::CaseSensitive);
 }
@@ -110,7 +110,7 @@ void MovieList::AddFolderPath(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    ScanFolderTree(folder, *this);
+    ScanFolderTree(folder, *this, m_mounts);
     if (m_selected < 0 && !m_paths.isEmpty())
         m_selected = 0;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class IFolderBrowser;
+class IMountTable;
 class IShell;
 class QWidget;
 
@@ -15,7 +16,8 @@ class QWidget;
 class MovieList
 {
 public:
-    MovieList(IFolderBrowser& folderBrowser, IShell& shell);
+    // `mounts` tells the folder scans which folders hold no files to list.
+    MovieList(IFolderBrowser& folderBrowser, IShell& shell, IMountTable& mounts);
 
     // Replaces the list with the lines of `path` and selects the entry equal to
     // `currentMovie`, else the first one. Throws EFOpenError when the file
@@ -79,6 +81,7 @@ private:
 
     IFolderBrowser& m_folderBrowser;
     IShell& m_shell;
+    IMountTable& m_mounts;
     QCollator m_nameOrder;
     QStringList m_paths;
     QStringList m_names;

@@ -41,8 +41,12 @@ inline const QString Wallpaper = QStringLiteral("Wallpaper");
 inline const QString ColorsKey = QStringLiteral("Control Panel\\Colors");
 inline const QString Background = QStringLiteral("Background");
 
-// Files in the data folder.
+// Files in the user's data folder.
 inline const QString ScreenSaverListFile = QStringLiteral("ScreenSaver.lit");
+inline const QString TaskFile = QStringLiteral("Tasks.lit");
+// Character folders, in the data folder and in the program folder.
+inline const QString CharactersFolder = QStringLiteral("Lumets");
+// In the program folder: the movies of the first movie list.
 inline const QString ScreenSaverFolder = QStringLiteral("ScreenSaver");
 
 } // namespace SettingsKeys

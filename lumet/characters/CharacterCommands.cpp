@@ -5,6 +5,7 @@
 #include "lumet/stage/Stage.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
+#include "shared/DataFolder.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
 
@@ -22,6 +23,7 @@ const QString kOpenFilter = QStringLiteral("swf files(*.swf)|*.swf|any files(*.*
 // The library file an item stands for. Kept apart from the caption, which
 // doubles any "&" in the name.
 const char* const kNameProperty = "lumetName";
+const char* const kPathProperty = "lumetPath";
 
 } // namespace
 
@@ -32,7 +34,7 @@ CharacterCommands::CharacterCommands(CharacterServices services, CharacterHost& 
 {
 }
 
-QString CharacterCommands::ChooseLumetFile(const QString& folder, int mode)
+QString CharacterCommands::ChooseLumetFile(int mode)
 {
     QString stored;
     TRegistry key(m_services.registry);
@@ -42,8 +44,8 @@ QString CharacterCommands::ChooseLumetFile(const QString& folder, int mode)
         m_host.runStep([&] { stored = ReadStringOr(key, SettingsKeys::LumetFile, QString()); });
         key.CloseKey();
     }
-    return CharacterLibrary::Choose(folder, CharacterLibrary::Names(folder), mode, stored,
-                                    m_random);
+    return CharacterLibrary::Load(m_services.programDir, m_services.dataDir)
+        .choose(mode, stored, m_random);
 }
 
 QList<QAction*> CharacterCommands::lumetItems() const
@@ -57,13 +59,15 @@ QList<QAction*> CharacterCommands::lumetItems() const
 
 void CharacterCommands::buildLumetItems()
 {
-    const QString& folder = m_services.libraryFolder;
-    const QStringList names = CharacterLibrary::Names(folder);
-    const qsizetype current = CharacterLibrary::CurrentIndex(folder, names, m_host.lumetFile());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        auto* item = new QAction(CharacterLibrary::MenuCaption(names[i]), m_menu.menu);
+    const CharacterLibrary::Library library =
+        CharacterLibrary::Load(m_services.programDir, m_services.dataDir);
+    const qsizetype current = library.currentIndex(m_host.lumetFile());
+    for (qsizetype i = 0; i < library.characters().size(); ++i) {
+        const CharacterLibrary::Character& character = library.characters()[i];
+        auto* item = new QAction(CharacterLibrary::MenuCaption(character.name), m_menu.menu);
         item->setObjectName(QStringLiteral("MLumet%1").arg(i));
-        item->setProperty(kNameProperty, names[i]);
+        item->setProperty(kNameProperty, character.name);
+        item->setProperty(kPathProperty, character.path);
         item->setCheckable(true);
         item->setIconVisibleInMenu(true);
         const bool checked = i == current;
@@ -107,8 +111,8 @@ void CharacterCommands::showCharacter(StageRule rule, const TSwfInfo& info)
 void CharacterCommands::LumetItemClick(QAction* sender)
 {
     const QString name = sender->property(kNameProperty).toString();
-    const QString path = m_services.libraryFolder + QLatin1Char('/') + name;
-    if (name.isEmpty() || !QFileInfo(path).isFile()) {
+    const QString path = sender->property(kPathProperty).toString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         showMessage(kFileMissing);
         return;
     }
@@ -128,8 +132,12 @@ void CharacterCommands::MSelectLumetClick()
     m_host.RunModalStep([this] {
         if (!m_services.openDialog)
             return;
-        const QString chosen =
-            m_services.openDialog->openFile(nullptr, kOpenFilter, m_services.libraryFolder);
+        // The user's own characters when there are any, else the program's.
+        const DataFolder data(m_services.dataDir);
+        const QString folder = QFileInfo(data.charactersFolder()).isDir()
+                                   ? data.charactersFolder()
+                                   : m_services.programDir + SettingsKeys::CharactersFolder;
+        const QString chosen = m_services.openDialog->openFile(nullptr, kOpenFilter, folder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes

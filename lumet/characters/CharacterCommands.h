@@ -49,8 +49,10 @@ struct CharacterServices
     RegistryBackends registry;             // "LumetFile" stored at the last exit
     IMessageBox* messages = nullptr;       // the commands' two messages
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
-    // The library folder: the program folder's "Lumets", no trailing "/".
-    QString libraryFolder;
+    // The program folder and the user's data folder, both ending in "/":
+    // the library is the characters of both.
+    QString programDir;
+    QString dataDir;
 };
 
 // The "Lumet Files" submenu as the main window made it.
@@ -77,10 +79,10 @@ public:
     // The random choice of play mode 2 draws from a generator seeded here.
     void seedRandom(quint32 seed) { m_random.seed(seed); }
 
-    // Start-up's choice of character from the library `folder` (no trailing
-    // "/") by play `mode`, from the "LumetFile" stored at the last exit. A
-    // full path, never empty; the file need not exist.
-    QString ChooseLumetFile(const QString& folder, int mode);
+    // Start-up's choice of character from the library by play `mode`, from
+    // the "LumetFile" stored at the last exit. A full path, never empty; the
+    // file need not exist.
+    QString ChooseLumetFile(int mode);
     // Start-up: one file item per library file above N3, the current
     // character's checked.
     void buildLumetItems();

@@ -2,15 +2,94 @@
 #include "lumet/characters/CharacterLibrary.h"
 
 #include "shared/FolderScan.h"
+#include "shared/SettingsKeys.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
 
 namespace CharacterLibrary {
 
-QStringList Names(const QString& folder)
+Library::Library(const QString& userFolder, const QString& programFolder)
+    : m_userFolder(userFolder), m_programFolder(programFolder)
 {
-    return ScanFolderFlat(folder, false);
+    QSet<QString> taken;
+    for (const QString& name : ScanFolderFlat(userFolder, false)) {
+        taken.insert(name);
+        m_characters.append({name, userFolder + QLatin1Char('/') + name});
+    }
+    for (const QString& name : ScanFolderFlat(programFolder, false))
+        if (!taken.contains(name))
+            m_characters.append({name, programFolder + QLatin1Char('/') + name});
+    // Stable: of two names that compare equal, the user's comes first.
+    const QCollator order = FlatScanOrder();
+    std::stable_sort(m_characters.begin(), m_characters.end(),
+                     [&order](const Character& a, const Character& b) {
+                         return order.compare(a.name, b.name) < 0;
+                     });
+}
+
+QStringList Library::names() const
+{
+    QStringList names;
+    names.reserve(m_characters.size());
+    for (const Character& character : m_characters)
+        names.append(character.name);
+    return names;
+}
+
+QString Library::defaultPath() const
+{
+    for (const Character& character : m_characters)
+        if (character.name == DefaultFileName)
+            return character.path;
+    return m_programFolder + QLatin1Char('/') + DefaultFileName;
+}
+
+QString Library::choose(int mode, const QString& storedPath, QRandomGenerator& random) const
+{
+    switch (mode) {
+    case PlayInOrder: {
+        // Only the stored name counts: a file of that name elsewhere still
+        // marks the place in the library's order.
+        const qsizetype i = IndexOfName(names(), FileNamePart(storedPath));
+        if (i < 0)
+            return defaultPath();
+        return m_characters[(i + 1) % m_characters.size()].path;
+    }
+    case PlayAtRandom:
+        // An empty library has nothing to draw from; the fall-back character
+        // is what the other modes offer then.
+        if (m_characters.isEmpty())
+            return defaultPath();
+        return m_characters[random.bounded(static_cast<quint32>(m_characters.size()))].path;
+    default:
+        if (!storedPath.isEmpty() && QFileInfo(storedPath).isFile())
+            return storedPath;
+        return defaultPath();
+    }
+}
+
+qsizetype Library::currentIndex(const QString& lumetFile) const
+{
+    for (qsizetype i = 0; i < m_characters.size(); ++i)
+        if (m_characters[i].path == lumetFile)
+            return i;
+    const QString name = FileNamePart(lumetFile);
+    if (name.isEmpty())
+        return -1;
+    const QString folder = lumetFile.left(lumetFile.size() - name.size() - 1);
+    if (folder != m_userFolder && folder != m_programFolder)
+        return -1;
+    return IndexOfName(names(), name);
+}
+
+Library Load(const QString& programDir, const QString& dataDir)
+{
+    return Library(dataDir + SettingsKeys::CharactersFolder,
+                   programDir + SettingsKeys::CharactersFolder);
 }
 
 qsizetype IndexOfName(const QStringList& names, const QString& name)
@@ -31,41 +110,6 @@ qsizetype IndexOfName(const QStringList& names, const QString& name)
 QString FileNamePart(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString Choose(const QString& folder, const QStringList& names, int mode, const QString& storedPath,
-               QRandomGenerator& random)
-{
-    const QString prefix = folder + QLatin1Char('/');
-    const QString fallback = prefix + DefaultFileName;
-    switch (mode) {
-    case PlayInOrder: {
-        // Only the stored name counts: a file of that name elsewhere still
-        // marks the place in the library's order.
-        const qsizetype i = IndexOfName(names, FileNamePart(storedPath));
-        if (i < 0)
-            return fallback;
-        return prefix + names[(i + 1) % names.size()];
-    }
-    case PlayAtRandom:
-        // An empty library has nothing to draw from; the fall-back character
-        // is what the other modes offer then.
-        if (names.isEmpty())
-            return fallback;
-        return prefix + names[random.bounded(static_cast<quint32>(names.size()))];
-    default:
-        if (!storedPath.isEmpty() && QFileInfo(storedPath).isFile())
-            return storedPath;
-        return fallback;
-    }
-}
-
-qsizetype CurrentIndex(const QString& folder, const QStringList& names, const QString& lumetFile)
-{
-    const QString name = FileNamePart(lumetFile);
-    if (name.isEmpty() || lumetFile != folder + QLatin1Char('/') + name)
-        return -1;
-    return IndexOfName(names, name);
 }
 
 QString MenuCaption(const QString& name)

@@ -3,12 +3,15 @@
 
 #include "shared/Errors.h"
 
+#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <turbojpeg.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -44,10 +47,21 @@ void SaveBackdropJpeg(const QImage& image, const QString& path)
     if (failed != 0 || !jpeg)
         throw EFCreateError(path);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
+    // A fresh name of our own (made exclusively, so nothing planted there is
+    // opened), renamed over `path`: the rename replaces whatever stands at
+    // `path`, a link included, and never writes through a link to its
+    // target. (QSaveFile would follow a link at `path`.)
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.bg-XXXXXX"));
+    if (!file.open() ||
         file.write(reinterpret_cast<const char*>(jpeg.get()), static_cast<qint64>(size)) !=
             static_cast<qint64>(size) ||
-        !file.commit())
+        !file.flush())
         throw EFCreateError(path);
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error)
+        throw EFCreateError(path); // the temporary file goes with `file`
+    file.setAutoRemove(false);
 }

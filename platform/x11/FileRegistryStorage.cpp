@@ -105,6 +105,33 @@ bool writeNewFile(const QString& path, const QByteArray& bytes)
     return fd.reset() && ok;
 }
 
+// Where a write lands: the file a link at `path` leads to (through every link
+// in a chain), as the list files do, so that the user's link stays a link;
+// `path` itself when it is no link.
+QString writeTarget(const QString& path)
+{
+    QString target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        // Relative to the link's own folder; a dangling link leads to where
+        // its target would be.
+        target = info.symLinkTarget();
+    }
+    return target; // a loop: the rename below fails on it like on any link loop
+}
+
+// A file the user made read-only must not be replaced behind their back,
+// not even by root, who may write anything.
+bool isReadOnly(const QString& path)
+{
+    struct stat st;
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return false; // no file yet
+    return (st.st_mode & S_IWUSR) == 0 || ::access(nativePath(path).constData(), W_OK) != 0;
+}
+
 bool keepCopy(const QString& path, const QByteArray& bytes)
 {
     const QString stamp =
@@ -139,8 +166,7 @@ std::optional<QByteArray> FileRegistryStorage::read()
 
 bool FileRegistryStorage::modify(const Edit& edit)
 {
-    const QString dir = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return false;
 
     Fd lock(openRetrying(nativePath(m_path + QStringLiteral(".lock")), O_RDWR | O_CREAT, 0600));
@@ -161,21 +187,26 @@ bool FileRegistryStorage::modify(const Edit& edit)
     const std::optional<Replacement> replacement = edit(*current);
     if (!replacement)
         return true;
+    const QString target = writeTarget(m_path);
+    if (isReadOnly(target))
+        return false;
     if (replacement->keepCopy && !current->isEmpty() && !keepCopy(m_path, *current))
         return false;
 
-    const QString temp = m_path + QStringLiteral(".tmp");
+    // Beside the target: a rename cannot cross file systems.
+    const QString dir = QFileInfo(target).absolutePath();
+    const QString temp = target + QStringLiteral(".tmp");
     const QByteArray nativeTemp = nativePath(temp);
-    Fd out(openRetrying(nativeTemp, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    Fd out(openRetrying(nativeTemp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
     if (!out.valid())
         return false;
     // The user may have opened the file up to others on purpose; keep that.
     struct stat old;
-    if (::stat(nativePath(m_path).constData(), &old) == 0)
+    if (::stat(nativePath(target).constData(), &old) == 0)
         ::fchmod(out.get(), old.st_mode & 07777);
     bool ok = writeAll(out.get(), replacement->content) && ::fsync(out.get()) == 0;
     ok = out.reset() && ok;
-    ok = ok && ::rename(nativeTemp.constData(), nativePath(m_path).constData()) == 0;
+    ok = ok && ::rename(nativeTemp.constData(), nativePath(target).constData()) == 0;
     if (!ok) {
         ::unlink(nativeTemp.constData());
         return false;

@@ -3,9 +3,12 @@
 
 #include "platform/TempFolder.h"
 
-// $XDG_RUNTIME_DIR when set; else "<system temp>/lumet-<uid>", made with mode
-// 0700 and used only when it is a real folder of this user that nobody else
-// can enter; else a fresh folder of its own under the system temp folder.
+// $XDG_RUNTIME_DIR when it is a real folder (not a link) of this user with
+// mode 0700, as Qt's own runtime-location check asks; else
+// "<system temp>/lumet-<uid>", made with mode 0700 and used only when it is
+// such a folder; else a private folder "lumet-<uid>-XXXXXX" under the system
+// temp folder, the one an earlier start made when there is one, so that
+// starts do not leave a new folder each.
 class PrivateTempFolder final : public ITempFolder
 {
 public:

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -18,20 +19,59 @@ struct BackgroundSchema
     const char* schema;
     const char* pictureKey;
     const char* colourKey;
+    // The picture shown while the desktop's dark style is on; nullptr when
+    // the desktop has one picture for both styles.
+    const char* darkPictureKey;
 };
+
+constexpr const char* kGnomeBackground = "org.gnome.desktop.background";
+// Where GNOME keeps its colour scheme ("default", "prefer-dark", ...).
+constexpr const char* kGnomeInterface = "org.gnome.desktop.interface";
+constexpr const char* kColourSchemeKey = "color-scheme";
 
 // Desktops that keep their wallpaper in GSettings, and where.
 constexpr BackgroundSchema kSchemas[] = {
-    {"GNOME", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"GNOME-Classic", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"GNOME-Flashback", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"Unity", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"Budgie", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"Pantheon", "org.gnome.desktop.background", "picture-uri", "primary-color"},
-    {"MATE", "org.mate.background", "picture-filename", "primary-color"},
-    {"X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", "primary-color"},
-    {"Cinnamon", "org.cinnamon.desktop.background", "picture-uri", "primary-color"},
+    {"GNOME", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"GNOME-Classic", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"GNOME-Flashback", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"Unity", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"Budgie", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"Pantheon", kGnomeBackground, "picture-uri", "primary-color", "picture-uri-dark"},
+    {"MATE", "org.mate.background", "picture-filename", "primary-color", nullptr},
+    {"X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", "primary-color", nullptr},
+    {"Cinnamon", "org.cinnamon.desktop.background", "picture-uri", "primary-color", nullptr},
 };
+
+bool schemaHasKey(const char* schemaId, const char* key)
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schemaInfo =
+        source ? g_settings_schema_source_lookup(source, schemaId, TRUE) : nullptr;
+    if (!schemaInfo)
+        return false;
+    const bool has = g_settings_schema_has_key(schemaInfo, key);
+    g_settings_schema_unref(schemaInfo);
+    return has;
+}
+
+// The settings of `schemaId` when that schema is installed and has every key
+// of `keys`; nullptr otherwise. (g_settings_new() aborts the process on a
+// schema that is not installed.)
+GSettings* settingsWithKeys(const char* schemaId, std::initializer_list<const char*> keys)
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return nullptr;
+    GSettingsSchema* schemaInfo = g_settings_schema_source_lookup(source, schemaId, TRUE);
+    if (!schemaInfo)
+        return nullptr;
+    bool usable = true;
+    for (const char* key : keys)
+        usable = usable && g_settings_schema_has_key(schemaInfo, key);
+    GSettings* settings = usable ? g_settings_new_full(schemaInfo, nullptr, nullptr) : nullptr;
+    g_settings_schema_unref(schemaInfo);
+    return settings;
+}
 
 QString takeGString(gchar* text)
 {
@@ -47,6 +87,8 @@ struct X11DesktopAppearance::Private
     bool settingsLooked = false;
     GSettings* settings = nullptr;
     const BackgroundSchema* schema = nullptr;
+    // The colour scheme, when the desktop has a picture for its dark style.
+    GSettings* interfaceSettings = nullptr;
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
@@ -56,6 +98,8 @@ struct X11DesktopAppearance::Private
     {
         if (settings)
             g_object_unref(settings);
+        if (interfaceSettings)
+            g_object_unref(interfaceSettings);
         if (connection)
             xcb_disconnect(connection);
     }
@@ -68,32 +112,38 @@ struct X11DesktopAppearance::Private
         settingsLooked = true;
         const QStringList desktops =
             qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-        if (!source)
-            return nullptr;
         for (const QString& desktop : desktops) {
             for (const BackgroundSchema& candidate : kSchemas) {
                 if (QString::compare(desktop, QLatin1String(candidate.desktop),
                                      Qt::CaseInsensitive) != 0)
                     continue;
-                // g_settings_new() aborts the process on a schema that is not
-                // installed, so look it up first.
-                GSettingsSchema* schemaInfo =
-                    g_settings_schema_source_lookup(source, candidate.schema, TRUE);
-                if (!schemaInfo)
+                settings =
+                    settingsWithKeys(candidate.schema, {candidate.pictureKey, candidate.colourKey});
+                if (!settings)
                     continue;
-                const bool usable = g_settings_schema_has_key(schemaInfo, candidate.pictureKey) &&
-                                    g_settings_schema_has_key(schemaInfo, candidate.colourKey);
-                if (usable)
-                    settings = g_settings_new_full(schemaInfo, nullptr, nullptr);
-                g_settings_schema_unref(schemaInfo);
-                if (settings) {
-                    schema = &candidate;
-                    return settings;
-                }
+                schema = &candidate;
+                // An older schema without the dark picture shows one picture
+                // in both styles.
+                if (candidate.darkPictureKey &&
+                    schemaHasKey(candidate.schema, candidate.darkPictureKey))
+                    interfaceSettings = settingsWithKeys(kGnomeInterface, {kColourSchemeKey});
+                return settings;
             }
         }
         return nullptr;
+    }
+
+    // The key of the picture that the desktop shows in its current style.
+    const char* pictureKey() const
+    {
+        if (interfaceSettings) {
+            gchar* scheme = g_settings_get_string(interfaceSettings, kColourSchemeKey);
+            const bool dark = g_strcmp0(scheme, "prefer-dark") == 0;
+            g_free(scheme);
+            if (dark)
+                return schema->darkPictureKey;
+        }
+        return schema->pictureKey;
     }
 
     bool connectX()
@@ -160,7 +210,7 @@ X11DesktopAppearance::~X11DesktopAppearance() = default;
 std::optional<QString> X11DesktopAppearance::wallpaper()
 {
     if (GSettings* settings = d->desktopSettings())
-        return takeGString(g_settings_get_string(settings, d->schema->pictureKey));
+        return takeGString(g_settings_get_string(settings, d->pictureKey()));
     return d->rootPixmap();
 }
 

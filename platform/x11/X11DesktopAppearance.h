@@ -6,8 +6,9 @@
 #include <memory>
 
 // GNOME, MATE or Cinnamon background settings when such a desktop runs and
-// its schema is installed; otherwise the root window's _XROOTPMAP_ID, which
-// most wallpaper setters maintain. Connections are made on first use and kept.
+// its schema is installed (under GNOME the picture of the colour scheme in
+// use: "picture-uri-dark" while the dark style is on); otherwise the root window's _XROOTPMAP_ID,
+// which most wallpaper setters maintain. Connections are made on first use and kept.
 class X11DesktopAppearance final : public IDesktopAppearance
 {
 public:

@@ -135,16 +135,13 @@ std::optional<QString> XdgAutostart::programOfExec(const QString& exec)
     return arg;
 }
 
-bool XdgAutostart::exists()
-{
-    return QFileInfo::exists(m_path);
-}
-
-std::optional<QString> XdgAutostart::program()
+std::optional<XdgAutostart::Entry> XdgAutostart::readEntry() const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    Entry entry;
+    bool execSeen = false;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     bool inMainGroup = false;
     for (QString line : lines) {
@@ -157,14 +154,39 @@ std::optional<QString> XdgAutostart::program()
         if (!inMainGroup)
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).trimmed() != QLatin1String("Exec"))
+        if (eq < 0)
             continue;
+        const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1);
         while (value.startsWith(QLatin1Char(' ')) || value.startsWith(QLatin1Char('\t')))
             value.remove(0, 1);
-        return programOfExec(value).value_or(QString());
+        // The first of a key counts, as in every desktop entry reader.
+        if (key == QLatin1String("Exec") && !execSeen) {
+            execSeen = true;
+            entry.program = programOfExec(value).value_or(QString());
+        } else if (key == QLatin1String("Hidden") && value.trimmed() == QLatin1String("true")) {
+            // The desktop's way of deleting an entry.
+            entry.enabled = false;
+        } else if (key == QLatin1String("X-GNOME-Autostart-enabled") &&
+                   value.trimmed() == QLatin1String("false")) {
+            entry.enabled = false;
+        }
     }
-    return QString();
+    return entry;
+}
+
+bool XdgAutostart::exists()
+{
+    const std::optional<Entry> entry = readEntry();
+    return entry && entry->enabled;
+}
+
+std::optional<QString> XdgAutostart::program()
+{
+    const std::optional<Entry> entry = readEntry();
+    if (!entry || !entry->enabled)
+        return std::nullopt;
+    return entry->program;
 }
 
 bool XdgAutostart::install(const QString& programPath)

@@ -3,7 +3,9 @@
 
 #include "platform/Autostart.h"
 
-// A Desktop Entry in the XDG autostart folder.
+// A Desktop Entry in the XDG autostart folder. An entry that the desktop
+// disabled ("Hidden=true", "X-GNOME-Autostart-enabled=false") starts nothing
+// and counts as absent; install() replaces it with an enabled one.
 class XdgAutostart final : public IAutostart
 {
 public:
@@ -25,5 +27,13 @@ public:
     bool remove() override;
 
 private:
+    struct Entry
+    {
+        QString program;
+        bool enabled = true;
+    };
+    // nullopt when there is no entry or it cannot be read.
+    std::optional<Entry> readEntry() const;
+
     QString m_path;
 };

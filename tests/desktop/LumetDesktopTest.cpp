@@ -100,9 +100,9 @@ TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
     ASSERT_TRUE(waitForTrayIcon(first->processId()));
     EXPECT_EQ(storedString(SettingsKeys::ApplicationDir), programDir());
 
-    // The movie list holds the movies of the program folder's ScreenSaver/,
-    // and nothing else.
-    QFile list(programDir() + QStringLiteral("ScreenSaver.lit"));
+    // The user's movie list holds the movies of the program folder's
+    // ScreenSaver/, and nothing else.
+    QFile list(m_desktop.dataHome() + QStringLiteral("/Lumet/ScreenSaver.lit"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     QStringList listed = QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"));
     listed.removeAll(QString());

@@ -37,6 +37,7 @@ protected:
         m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
         m_library = m_programDir + QStringLiteral("Lumets/");
         m_tempDir = m_dir.filePath(QStringLiteral("tmp")) + QLatin1Char('/');
+        m_dataDir = m_dir.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(m_library));
         ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver")));
         ASSERT_TRUE(QDir().mkpath(m_tempDir));
@@ -56,6 +57,7 @@ protected:
         s.clock = &m_clock;
         s.openDialog = &m_openDialog;
         s.programDir = m_programDir;
+        s.dataDir = m_dataDir;
         s.stageDesktop = &m_desktop;
         s.makeStageView = [this](QWidget* parent) {
             auto view = std::make_unique<FakeStageView>(parent);
@@ -159,6 +161,7 @@ protected:
     QString m_programDir; // ends in "/"
     QString m_library;    // the program folder's "Lumets/"
     QString m_tempDir;    // ends in "/"
+    QString m_dataDir;    // the user's data folder, ends in "/"; made on first need
     FakeRegistryStorage m_storage;
     FakeDesktopAppearance m_appearance;
     FakeMessageBox m_messages;

@@ -244,6 +244,40 @@ TEST_F(CharacterCommandsTest, submenuChoiceOfAHiddenCharacterShowsItPulledOnScre
     EXPECT_EQ(m_desktop.grabs.size(), 2);
 }
 
+TEST_F(CharacterCommandsTest, theUsersOwnCharactersJoinTheSubmenuAndTheirFileIsShown)
+{
+    makeLibrary();
+    // The user's own folder: a character of their own, and their own file of
+    // a name the program ships too.
+    const QString own = m_dataDir + QStringLiteral("Lumets/");
+    ASSERT_TRUE(QDir().mkpath(own));
+    writeFile(own + QStringLiteral("mine.swf"), swfMovie(222, 111));
+    writeFile(own + QStringLiteral("b.swf"), swfMovie(50, 60));
+    // In order, after the user's own b.swf comes the program's default.swf.
+    auto form = startWith("\"LumetPlayMode\"=dword:00000001\r\n\"LumetFile\"=\"<lib>/a.swf\"");
+
+    EXPECT_EQ(form->LumetFile, own + QStringLiteral("b.swf"));
+    QStringList captions;
+    for (QAction* a : form->characters().lumetItems())
+        captions.append(a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.swf"),
+                                     QStringLiteral("default.swf"), QStringLiteral("mine.swf")}));
+    EXPECT_TRUE(item(*form, QStringLiteral("b.swf"))->isChecked());
+
+    item(*form, QStringLiteral("mine.swf"))->trigger();
+    EXPECT_EQ(form->LumetFile, own + QStringLiteral("mine.swf"));
+    EXPECT_EQ(form->stage().StageRight() - form->stage().StageLeft(), 222);
+    EXPECT_TRUE(item(*form, QStringLiteral("mine.swf"))->isChecked());
+    EXPECT_FALSE(item(*form, QStringLiteral("b.swf"))->isChecked());
+
+    // The file dialog opens where the user keeps characters.
+    m_openDialog.answer.clear();
+    form->MSelectLumet->trigger();
+    EXPECT_EQ(m_openDialog.folders.value(0), m_dataDir + QStringLiteral("Lumets"));
+    EXPECT_TRUE(m_messages.shown.isEmpty())
+        << m_messages.shown.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(CharacterCommandsTest, submenuFileThatHasGoneIsReportedAndNothingChanges)
 {
     makeLibrary();

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+// Readable paths in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using namespace CharacterLibrary;
@@ -19,35 +25,37 @@ bool touch(const QString& path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// A library "Lumets" holding a.swf, b.swf and c.swf (written in another
-// order than the name order), and a file of the same name as one of them
-// outside it.
+// A program library "app/Lumets" holding a.swf, b.swf and c.swf (written in
+// another order than the name order), an empty user library "data/Lumets",
+// and a file of the same name as one of them outside both.
 class ChooseTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.filePath(QStringLiteral("Lumets"));
+        m_folder = m_dir.filePath(QStringLiteral("app/Lumets"));
+        m_userFolder = m_dir.filePath(QStringLiteral("data/Lumets"));
         ASSERT_TRUE(QDir().mkpath(m_folder));
+        ASSERT_TRUE(QDir().mkpath(m_userFolder));
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("elsewhere"))));
         for (const char* name : {"c.swf", "a.swf", "b.swf"})
             ASSERT_TRUE(touch(m_folder + QLatin1Char('/') + QLatin1String(name)));
         ASSERT_TRUE(touch(m_dir.filePath(QStringLiteral("elsewhere/b.swf"))));
-        m_names = Names(m_folder);
-        ASSERT_EQ(m_names, (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.swf"),
-                                        QStringLiteral("c.swf")}));
+        ASSERT_EQ(library().names(), (QStringList{QStringLiteral("a.swf"), QStringLiteral("b.swf"),
+                                                  QStringLiteral("c.swf")}));
     }
 
+    Library library() const { return Library(m_userFolder, m_folder); }
     QString inLibrary(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
-    QString choose(int mode, const QString& stored, const QStringList& names)
+    QString choose(int mode, const QString& stored)
     {
-        return Choose(m_folder, names, mode, stored, m_random);
+        return library().choose(mode, stored, m_random);
     }
 
     QTemporaryDir m_dir;
     QString m_folder;
-    QStringList m_names;
+    QString m_userFolder;
     QRandomGenerator m_random{42};
 };
 
@@ -79,7 +87,7 @@ protected:
 TEST_P(ChooseRows, picksTheExpectedFile)
 {
     const ChooseCase& c = GetParam();
-    EXPECT_EQ(choose(c.mode, expand(c.stored), m_names), expand(c.expected));
+    EXPECT_EQ(choose(c.mode, expand(c.stored)), expand(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,35 +114,91 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChooseTest, emptyOrMissingLibraryFallsBackToTheDefaultInEveryMode)
 {
+    const Library empty(m_dir.filePath(QStringLiteral("none")),
+                        m_dir.filePath(QStringLiteral("gone")));
     for (int mode : {1, 2, 3})
-        EXPECT_EQ(choose(mode, inLibrary(QStringLiteral("gone.swf")), {}),
-                  inLibrary(QStringLiteral("default.swf")))
+        EXPECT_EQ(empty.choose(mode, inLibrary(QStringLiteral("gone.swf")), m_random),
+                  m_dir.filePath(QStringLiteral("gone/default.swf")))
             << mode;
 }
 
 TEST_F(ChooseTest, randomDrawsEveryLibraryFileFromTheGivenGenerator)
 {
+    ASSERT_TRUE(touch(m_userFolder + QStringLiteral("/mine.swf")));
+    const Library both = library();
     QSet<QString> drawn;
     for (int i = 0; i < 200; ++i) {
-        const QString path = choose(2, QString(), m_names);
-        ASSERT_TRUE(m_names.contains(path.mid(m_folder.size() + 1))) << path.toStdString();
-        ASSERT_TRUE(path.startsWith(m_folder + QLatin1Char('/')));
+        const QString path = both.choose(2, QString(), m_random);
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         drawn.insert(path);
     }
-    EXPECT_EQ(drawn.size(), 3);
+    EXPECT_EQ(drawn.size(), 4) << "the user's own file is drawn too";
 
     // The same seed gives the same draws: the choice comes from the
     // generator, nothing else.
     QRandomGenerator first(7), second(7);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Choose(m_folder, m_names, 2, QString(), first),
-                  Choose(m_folder, m_names, 2, QString(), second));
+        EXPECT_EQ(both.choose(2, QString(), first), both.choose(2, QString(), second));
 }
 
 TEST_F(ChooseTest, randomWithOneFileTakesIt)
 {
-    EXPECT_EQ(choose(2, inLibrary(QStringLiteral("c.swf")), {QStringLiteral("b.swf")}),
-              inLibrary(QStringLiteral("b.swf")));
+    const QString only = m_dir.filePath(QStringLiteral("only"));
+    ASSERT_TRUE(QDir().mkpath(only));
+    ASSERT_TRUE(touch(only + QStringLiteral("/b.swf")));
+    EXPECT_EQ(Library(m_dir.filePath(QStringLiteral("none")), only).choose(2, QString(), m_random),
+              only + QStringLiteral("/b.swf"));
+}
+
+// The user's own characters and the program's, seen as one library.
+TEST_F(ChooseTest, theUsersFilesJoinTheProgramsInNameOrderAndWinOnTheSameName)
+{
+    for (const char* name : {"C.swf", "b.swf", "Aa.swf", "default.swf", "notes.txt"})
+        ASSERT_TRUE(touch(m_userFolder + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_TRUE(touch(m_folder + QStringLiteral("/default.swf")));
+    ASSERT_TRUE(QDir().mkpath(m_userFolder + QStringLiteral("/folder.swf")));
+
+    const QString user = m_userFolder + QLatin1Char('/');
+    const QString program = m_folder + QLatin1Char('/');
+    const QList<Character> expected = {
+        {QStringLiteral("a.swf"), program + QStringLiteral("a.swf")},
+        {QStringLiteral("Aa.swf"), user + QStringLiteral("Aa.swf")},
+        // The same name is the user's file; names that differ in letter case
+        // are two files here, the user's first.
+        {QStringLiteral("b.swf"), user + QStringLiteral("b.swf")},
+        {QStringLiteral("C.swf"), user + QStringLiteral("C.swf")},
+        {QStringLiteral("c.swf"), program + QStringLiteral("c.swf")},
+        {QStringLiteral("default.swf"), user + QStringLiteral("default.swf")},
+    };
+    const Library merged = library();
+    ASSERT_EQ(merged.characters().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(merged.characters()[i].name, expected[i].name) << i;
+        EXPECT_EQ(merged.characters()[i].path, expected[i].path) << i;
+    }
+    // The fall-back and the next one in order are the user's files too.
+    EXPECT_EQ(merged.defaultPath(), user + QStringLiteral("default.swf"));
+    EXPECT_EQ(merged.choose(PlayInOrder, program + QStringLiteral("a.swf"), m_random),
+              user + QStringLiteral("Aa.swf"));
+    EXPECT_EQ(merged.choose(PlayInOrder, program + QStringLiteral("b.swf"), m_random),
+              user + QStringLiteral("C.swf"));
+}
+
+TEST(CharacterLibraryLoad, readsTheDataFoldersAndTheProgramFoldersLumets)
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+    const QString dataDir = dir.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(programDir + QStringLiteral("Lumets")));
+    ASSERT_TRUE(QDir().mkpath(dataDir + QStringLiteral("Lumets")));
+    ASSERT_TRUE(touch(programDir + QStringLiteral("Lumets/shipped.swf")));
+    ASSERT_TRUE(touch(dataDir + QStringLiteral("Lumets/mine.swf")));
+
+    const Library library = Load(programDir, dataDir);
+    EXPECT_EQ(library.names(),
+              (QStringList{QStringLiteral("mine.swf"), QStringLiteral("shipped.swf")}));
+    EXPECT_EQ(library.userFolder(), dataDir + QStringLiteral("Lumets"));
+    EXPECT_EQ(library.characters().first().path, dataDir + QStringLiteral("Lumets/mine.swf"));
 }
 
 TEST(CharacterNames, exactNameWinsOverOneThatDiffersInCaseOnly)
@@ -148,23 +212,36 @@ TEST(CharacterNames, exactNameWinsOverOneThatDiffersInCaseOnly)
     EXPECT_EQ(IndexOfName(names, QString()), -1);
 }
 
-TEST(CharacterNames, currentIndexOnlyForAFileOfTheLibraryFolder)
+TEST_F(ChooseTest, currentIndexOnlyForAFileOfEitherLibraryFolder)
 {
-    const QString folder = QStringLiteral("/app/Lumets");
-    const QStringList names{QStringLiteral("a.swf"), QStringLiteral("b.swf")};
+    ASSERT_TRUE(touch(m_userFolder + QStringLiteral("/b.swf")));
+    ASSERT_TRUE(touch(m_userFolder + QStringLiteral("/d.swf")));
+    // a.swf, b.swf (the user's), c.swf, d.swf (the user's)
+    const Library merged = library();
     const struct
     {
-        const char* lumetFile;
+        const char* lumetFile; // "<p>/" the program's library, "<u>/" the user's
         qsizetype index;
     } rows[] = {
-        {"/app/Lumets/b.swf", 1},   {"/app/Lumets/a.swf", 0},
-        {"/app/Lumets/B.SWF", 1},   {"/app/elsewhere/b.swf", -1},
-        {"/app/LumetsX/b.swf", -1}, {"/app/Lumets/sub/b.swf", -1},
-        {"/app/Lumets/c.swf", -1},  {"", -1},
+        {"<u>/b.swf", 1},
+        {"<p>/a.swf", 0},
+        {"<u>/d.swf", 3},
+        {"<p>/B.SWF", 1},
+        {"<p>/b.swf", 1},
+        {"<u>/A.swf", 0},
+        {"<d>/elsewhere/b.swf", -1},
+        {"<p>X/b.swf", -1},
+        {"<p>/sub/b.swf", -1},
+        {"<p>/e.swf", -1},
+        {"", -1},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(CurrentIndex(folder, names, QString::fromUtf8(row.lumetFile)), row.index)
-            << row.lumetFile;
+    for (const auto& row : rows) {
+        QString file = QString::fromUtf8(row.lumetFile);
+        file.replace(QStringLiteral("<p>"), m_folder);
+        file.replace(QStringLiteral("<u>"), m_userFolder);
+        file.replace(QStringLiteral("<d>"), m_dir.path());
+        EXPECT_EQ(merged.currentIndex(file), row.index) << row.lumetFile;
+    }
 }
 
 TEST(CharacterNames, menuCaptionShowsAmpersandsAsTheyAre)

@@ -62,6 +62,10 @@ TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
     movie.write("FWS\x08");
     movie.close();
+    const auto programFolder = [this] {
+        return QDir(m_programDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    const QStringList shipped = programFolder();
 
     {
         auto form = makeForm();
@@ -72,6 +76,7 @@ TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
         EXPECT_FALSE(form->AlarmClock);
         EXPECT_FALSE(form->StartTask);
         EXPECT_EQ(form->ProgramDir, m_programDir);
+        EXPECT_EQ(form->DataDir, m_dataDir);
         EXPECT_EQ(form->TempDir, m_tempDir);
         EXPECT_EQ(form->stage().BackdropFile(), m_tempDir + QStringLiteral("_bg.tmp"));
         // No character can be chosen: the program starts in the tray alone.
@@ -82,16 +87,41 @@ TEST_F(MainFormTest, firstStartReadsDefaultsAndRunsTheSetupOnce)
             << m_messages.shown.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(storedString(ApplicationDir), m_programDir);
-    ASSERT_TRUE(QFile::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
+    // The list is the user's; the program folder, which may be shared and
+    // read-only, is left as it was shipped.
+    ASSERT_TRUE(QFile::exists(m_dataDir + QStringLiteral("ScreenSaver.lit")));
+    EXPECT_EQ(programFolder(), shipped);
 
     // Same folder on the next start: the list the user may have edited stays.
-    QFile list(m_programDir + QStringLiteral("ScreenSaver.lit"));
+    QFile list(m_dataDir + QStringLiteral("ScreenSaver.lit"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write("edited\r\n");
     list.close();
     makeForm()->FormCreate();
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(list.readAll(), QByteArray("edited\r\n"));
+}
+
+TEST_F(MainFormTest, aDataFolderThatCannotBeMadeIsReportedByTheListsNameAndStartUpGoesOn)
+{
+    // A file where the data folder's parent should be: not even root can
+    // make the folder.
+    QFile blocker(m_dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    writeSettings("\"AlarmClock\"=dword:00000001");
+
+    auto form = makeForm();
+    form->FormCreate();
+
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Cannot create file ") + m_dataDir +
+                                            QStringLiteral("ScreenSaver.lit")});
+    // Nothing else is lost: the settings were read, the commands work, and the
+    // next start tries the setup again.
+    EXPECT_TRUE(form->AlarmClock);
+    EXPECT_TRUE(form->CommandsEnabled);
+    EXPECT_TRUE(form->MExit->isEnabled());
+    EXPECT_EQ(storedString(ApplicationDir), std::nullopt);
 }
 
 TEST_F(MainFormTest, unopenableKeyLeavesZeroValuesAndSkipsTheSetup)
@@ -106,7 +136,7 @@ TEST_F(MainFormTest, unopenableKeyLeavesZeroValuesAndSkipsTheSetup)
     EXPECT_EQ(form->ClockSound, 0);
     EXPECT_FALSE(form->AlarmClock);
     EXPECT_FALSE(form->StartTask);
-    EXPECT_FALSE(QFile::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
+    EXPECT_FALSE(QFile::exists(m_dataDir + QStringLiteral("ScreenSaver.lit")));
     EXPECT_TRUE(m_messages.shown.isEmpty());
     // The rest of start-up still ran.
     EXPECT_TRUE(form->CommandsEnabled);

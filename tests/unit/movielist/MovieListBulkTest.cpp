@@ -2,6 +2,7 @@
 // The fast way of adding a whole tree must give exactly what adding its movies
 // one by one gives, for any starting list.
 #include "platform/fake/FakeFolderBrowser.h"
+#include "platform/fake/FakeMountTable.h"
 #include "platform/fake/FakeShell.h"
 #include "shared/MovieList.h"
 #include "shared/TextListFile.h"
@@ -120,6 +121,7 @@ class MovieListBulk : public ::testing::TestWithParam<BulkCase>
 protected:
     FakeFolderBrowser m_browser;
     FakeShell m_shell;
+    FakeMountTable m_mounts;
 };
 
 TEST_P(MovieListBulk, MatchesOneByOneInsertion)
@@ -138,7 +140,7 @@ TEST_P(MovieListBulk, MatchesOneByOneInsertion)
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("ScreenSaver.lit"));
     SaveTextList(file, start);
-    MovieList list(m_browser, m_shell);
+    MovieList list(m_browser, m_shell, m_mounts);
     list.Load(file, QString());
     list.select(selected);
     ASSERT_EQ(list.paths(), start);
@@ -214,7 +216,8 @@ TEST(MovieListTree, AddingATreeMatchesOneByOneInsertion)
 
         FakeFolderBrowser browser;
         FakeShell shell;
-        MovieList list(browser, shell);
+        FakeMountTable mounts;
+        MovieList list(browser, shell, mounts);
         list.addScannedPaths(start);
         list.select(5);
         ReferenceList reference(list.paths(), 5);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/MovieList.h"
 #include "platform/fake/FakeFolderBrowser.h"
+#include "platform/fake/FakeMountTable.h"
 #include "platform/fake/FakeShell.h"
 #include "shared/Errors.h"
 #include "shared/TextListFile.h"
@@ -41,7 +42,8 @@ protected:
     QTemporaryDir m_dir;
     FakeFolderBrowser m_browser;
     FakeShell m_shell;
-    MovieList m_list{m_browser, m_shell};
+    FakeMountTable m_mounts;
+    MovieList m_list{m_browser, m_shell, m_mounts};
 };
 
 TEST_F(MovieListTest, LoadFillsNamesAndKeepsEmptyLines)
@@ -288,7 +290,7 @@ TEST_F(MovieListTest, InsertPositionIsCaseSensitiveLocaleOrder)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    MovieList list(m_browser, m_shell);
+    MovieList list(m_browser, m_shell, m_mounts);
     QLocale::setDefault(saved);
 
     list.AddFile(QStringLiteral("/m/b.swf"));

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fake/FakeRegistryStorage.h"
-#include "shared/Errors.h"
 #include "shared/FirstStart.h"
+#include "platform/fake/FakeRegistryStorage.h"
+#include "shared/DataFolder.h"
+#include "shared/Errors.h"
 #include "shared/RegFile.h"
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
+#include "shared/TextListFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/CaseName.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,36 +51,58 @@ public:
 
 void touch(const QString& path, const QByteArray& bytes = QByteArray())
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A program folder ("app/", with its "ScreenSaver" movies) and the user's data
+// folder ("data/Lumet/", not there yet), as a first start finds them.
 class FirstStartTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_dataDir = m_dir.path() + QStringLiteral("/app/");
-        ASSERT_TRUE(QDir().mkpath(m_dataDir + QStringLiteral("ScreenSaver/sub")));
+        m_programDir = m_dir.path() + QStringLiteral("/app/");
+        m_dataDir = m_dir.path() + QStringLiteral("/data/Lumet/");
+        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("ScreenSaver/sub")));
         m_key = std::make_unique<TRegistry>(RegistryBackends{&m_storage, nullptr, nullptr});
         m_key->SetRootKey(RootKey::LocalMachine);
         ASSERT_TRUE(m_key->OpenKey(LumetKey, true));
     }
 
+    QString movie(const QString& programDir, const char* name) const
+    {
+        return programDir + QStringLiteral("ScreenSaver/") + QLatin1String(name);
+    }
+    QString listFile() const { return m_dataDir + QStringLiteral("ScreenSaver.lit"); }
+    QStringList list() const { return LoadTextList(listFile()); }
+    void setUp(const QString& programDir)
+    {
+        RunFirstStartSetup(*m_key, programDir, DataFolder(m_dataDir));
+    }
+
     QTemporaryDir m_dir;
+    QString m_programDir;
     QString m_dataDir;
     RecordingStorage m_storage;
     std::unique_ptr<TRegistry> m_key;
 };
 
-TEST(FirstStartNeeded, RunsWhenTheDataFolderIsNew)
+TEST(FirstStartNeeded, RunsWhenTheProgramFolderIsNew)
 {
     struct Case
     {
         QString stored;
-        QString dataDir;
+        QString programDir;
         bool needed;
     };
     const Case cases[] = {
@@ -84,35 +113,38 @@ TEST(FirstStartNeeded, RunsWhenTheDataFolderIsNew)
         {QStringLiteral("/old/place/"), QStringLiteral("/opt/lumet/"), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FirstStartSetupNeeded(c.stored, c.dataDir), c.needed) << c.stored.toStdString();
+        EXPECT_EQ(FirstStartSetupNeeded(c.stored, c.programDir), c.needed)
+            << c.stored.toStdString();
 }
 
-TEST_F(FirstStartTest, BuildsTheListAndWritesTheSevenValuesInOrder)
+TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOrder)
 {
-    touch(m_dataDir + QStringLiteral("ScreenSaver/b.swf"));
-    touch(m_dataDir + QStringLiteral("ScreenSaver/A.SWF"));
-    touch(m_dataDir + QStringLiteral("ScreenSaver/notes.txt"));
-    touch(m_dataDir + QStringLiteral("ScreenSaver/sub/deep.swf"));
-    touch(m_dataDir + QStringLiteral("ScreenSaver.lit"), "/old/entry.swf\r\n/old/other.swf\r\n");
+    touch(movie(m_programDir, "b.swf"));
+    touch(movie(m_programDir, "A.SWF"));
+    touch(movie(m_programDir, "notes.txt"));
+    touch(movie(m_programDir, "sub/deep.swf"));
     m_key->WriteString(LumetFile, QStringLiteral("/keep/me.swf"));
     m_key->WriteBool(AlarmClock, true);
     m_key->WriteString(ScreenPassword, QStringLiteral("$argon2id$old"));
     m_storage.written.clear();
 
-    RunFirstStartSetup(*m_key, m_dataDir);
+    setUp(m_programDir);
 
     EXPECT_EQ(m_storage.written,
               (QStringList{ApplicationDir, ScreenSaverFile, ScreenPlayMode, ScreenPassword,
                            ScreenRestore, ScreenPlayCount, ScreenPlayTime}));
-    QFile list(m_dataDir + QStringLiteral("ScreenSaver.lit"));
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    const QString first = m_dataDir + QStringLiteral("ScreenSaver/A.SWF");
-    EXPECT_EQ(list.readAll(),
-              (first + QStringLiteral("\r\n") + m_dataDir + QStringLiteral("ScreenSaver/b.swf\r\n"))
-                  .toUtf8());
+    const QString first = movie(m_programDir, "A.SWF");
+    EXPECT_EQ(readFile(listFile()), (first + QStringLiteral("\r\n") + movie(m_programDir, "b.swf") +
+                                     QStringLiteral("\r\n"))
+                                        .toUtf8());
+    // The data folder is the user's alone; the program folder is not written.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(m_dataDir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(QFileInfo::exists(m_programDir + QStringLiteral("ScreenSaver.lit")));
 
     ASSERT_TRUE(m_key->OpenKey(LumetKey, false));
-    EXPECT_EQ(m_key->ReadString(ApplicationDir), m_dataDir);
+    EXPECT_EQ(m_key->ReadString(ApplicationDir), m_programDir);
     EXPECT_EQ(m_key->ReadString(ScreenSaverFile), first);
     EXPECT_EQ(m_key->ReadInteger(ScreenPlayMode), 1);
     EXPECT_EQ(m_key->ReadString(ScreenPassword), QString());
@@ -126,27 +158,126 @@ TEST_F(FirstStartTest, BuildsTheListAndWritesTheSevenValuesInOrder)
     EXPECT_FALSE(m_key->ValueExists(ClockSound));
 }
 
-TEST_F(FirstStartTest, AnEmptyOrMissingMovieFolderGivesNoCurrentMovie)
+// What the setup makes of a list the user already has.
+struct KeptListCase
 {
-    for (const bool removeFolder : {false, true}) {
-        if (removeFolder) {
-            ASSERT_TRUE(QDir(m_dataDir + QStringLiteral("ScreenSaver")).removeRecursively());
-        }
-        m_key->WriteString(ScreenSaverFile, QStringLiteral("/stale.swf"));
-        RunFirstStartSetup(*m_key, m_dataDir);
-        EXPECT_EQ(m_key->ReadString(ScreenSaverFile), QString());
-        EXPECT_EQ(QFileInfo(m_dataDir + QStringLiteral("ScreenSaver.lit")).size(), 0);
-    }
+    const char* what;
+    const char* list;     // nullptr: no list yet; "<app>/" stands for the program folder
+    const char* expected; // the list afterwards, one entry per line
+};
+
+void PrintTo(const KeptListCase& c, std::ostream* os)
+{
+    *os << c.what;
 }
 
-TEST_F(FirstStartTest, AListThatCannotBeSavedWritesNoValues)
+class KeptList : public FirstStartTest, public ::testing::WithParamInterface<KeptListCase>
 {
-    // A folder in place of the list file cannot be replaced, not even by root.
-    ASSERT_TRUE(QDir().mkpath(m_dataDir + QStringLiteral("ScreenSaver.lit/x")));
+protected:
+    QByteArray expand(const char* text) const
+    {
+        return QByteArray(text).replace("<app>/", m_programDir.toUtf8());
+    }
+};
+
+TEST_P(KeptList, KeepsEveryEntryInOrderAndAddsTheMissingMovies)
+{
+    const KeptListCase& c = GetParam();
+    touch(movie(m_programDir, "b.swf"));
+    touch(movie(m_programDir, "a.swf"));
+    if (c.list)
+        touch(listFile(), expand(c.list));
+
+    setUp(m_programDir);
+
+    EXPECT_EQ(readFile(listFile()), expand(c.expected));
+    const QStringList entries = list();
+    EXPECT_EQ(m_key->ReadString(ScreenSaverFile), entries.isEmpty() ? QString() : entries.first());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptList,
+    ::testing::Values(KeptListCase{"noListIsBuiltInNameOrder", nullptr,
+                                   "<app>/ScreenSaver/a.swf\r\n<app>/ScreenSaver/b.swf\r\n"},
+                      KeptListCase{
+                          "usersOwnOrderAndEntriesStay",
+                          "/home/me/z.swf\n<app>/ScreenSaver/b.swf\n\n/gone/x.swf\n",
+                          "/home/me/z.swf\r\n<app>/ScreenSaver/b.swf\r\n\r\n/gone/x.swf\r\n"
+                          "<app>/ScreenSaver/a.swf\r\n"},
+                      KeptListCase{"aCompleteListIsLeftAsItIs",
+                                   "<app>/ScreenSaver/b.swf\n<app>/ScreenSaver/a.swf",
+                                   "<app>/ScreenSaver/b.swf\n<app>/ScreenSaver/a.swf"},
+                      KeptListCase{"aClearedListGetsTheProgramsMovies", "",
+                                   "<app>/ScreenSaver/a.swf\r\n<app>/ScreenSaver/b.swf\r\n"},
+                      KeptListCase{"anotherSpellingIsAnotherPath", "<app>/ScreenSaver/A.swf\r\n",
+                                   "<app>/ScreenSaver/A.swf\r\n<app>/ScreenSaver/a.swf\r\n"
+                                   "<app>/ScreenSaver/b.swf\r\n"}),
+    caseName<KeptListCase>);
+
+TEST_F(FirstStartTest, RunningAnotherCopyAndBackLosesNoEntry)
+{
+    const QString otherCopy = m_dir.path() + QStringLiteral("/usr/lib/lumet/");
+    touch(movie(m_programDir, "a.swf"));
+    touch(movie(otherCopy, "a.swf"));
+    touch(movie(otherCopy, "c.swf"));
+
+    setUp(m_programDir);
+    touch(listFile(), "/home/me/own.swf\r\n" + readFile(listFile()));
+    setUp(otherCopy);
+    setUp(m_programDir);
+
+    EXPECT_EQ(list(), (QStringList{QStringLiteral("/home/me/own.swf"), movie(m_programDir, "a.swf"),
+                                   movie(otherCopy, "a.swf"), movie(otherCopy, "c.swf")}));
+    EXPECT_EQ(m_key->ReadString(ApplicationDir), m_programDir);
+}
+
+// A list that cannot be made or read: the error names the list, and no value
+// is written, so that the next start tries again.
+struct BlockedListCase
+{
+    const char* what;
+    const char* blocker; // made under the test folder
+    bool blockerIsFolder;
+    const char* message;
+};
+
+void PrintTo(const BlockedListCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class BlockedList : public FirstStartTest, public ::testing::WithParamInterface<BlockedListCase>
+{
+};
+
+TEST_P(BlockedList, RaisesTheFileErrorAndWritesNoValues)
+{
+    const BlockedListCase& c = GetParam();
+    touch(movie(m_programDir, "a.swf"));
+    const QString blocker = m_dir.filePath(QString::fromUtf8(c.blocker));
+    if (c.blockerIsFolder)
+        ASSERT_TRUE(QDir().mkpath(blocker));
+    else
+        touch(blocker, "x");
     m_storage.written.clear();
-    EXPECT_THROW(RunFirstStartSetup(*m_key, m_dataDir), EFCreateError);
+    try {
+        setUp(m_programDir);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(c.message).arg(listFile()));
+    }
     EXPECT_TRUE(m_storage.written.isEmpty());
     EXPECT_FALSE(m_key->ValueExists(ApplicationDir));
 }
+
+// Files and folders where a folder or the list would have to be stop even
+// root, who may write anything.
+INSTANTIATE_TEST_SUITE_P(Rows, BlockedList,
+                         ::testing::Values(BlockedListCase{"dataFolderCannotBeMade", "data", false,
+                                                           "Cannot create file %1"},
+                                           BlockedListCase{"listCannotBeRead",
+                                                           "data/Lumet/ScreenSaver.lit/x", true,
+                                                           "Cannot open file %1"}),
+                         caseName<BlockedListCase>);
 
 } // namespace
