@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,15 @@ protected:
         return storedString(SettingsKeys::LumetFile);
     }
 
+    // A plain desktop picture of `colour`, set the way a user's tool does.
+    bool setWallpaper(const QString& colour)
+    {
+        return m_desktop.runTool(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), colour}) ==
+               0;
+    }
+
+    QString backdropFile() const { return m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"); }
+
     // The stage window of `pid`: the one on the desktop layer.
     std::optional<Window> stage(qint64 pid)
     {
@@ -153,9 +164,10 @@ protected:
     }
     // Waits until a movie is drawn in `rect`: a good part of it differs
     // from the desktop just left of it (the backdrop copies that desktop).
-    bool characterDrawnIn(const QRect& rect)
+    bool characterDrawnIn(const QRect& rect, int timeoutMs = 30000)
     {
-        return m_desktop.waitUntil([&] {
+        return m_desktop.waitUntil(
+            [&] {
             const QImage desktop = m_desktop.grab(QRect(rect.left() - 4, rect.top(), 1, 1));
             const QImage stage = m_desktop.grab(rect);
             if (desktop.isNull() || stage.isNull())
@@ -171,7 +183,8 @@ protected:
                              60;
                 }
             return drawn > rect.width() * rect.height() / 20;
-        });
+        },
+            timeoutMs);
     }
     bool stageHidden(qint64 pid)
     {
@@ -430,6 +443,34 @@ TEST_F(CharacterDesktop, hideAndShowLumetFromTheMenu)
     const QRect puff(shown.topLeft(), kPuffSize);
     EXPECT_TRUE(stageShownAt(pid, puff)) << describeStage(pid);
     EXPECT_TRUE(characterDrawnIn(puff));
+}
+
+TEST_F(CharacterDesktop, newWallpaperWhileHiddenShowsTheCharacterWhenShownAgain)
+{
+    ASSERT_TRUE(setWallpaper(QStringLiteral("#203040")));
+    const qint64 pid = startLumet();
+    const QRect shown(defaultCorner(kDefaultSize), kDefaultSize);
+    ASSERT_TRUE(stageShownAt(pid, shown)) << describeStage(pid);
+    ASSERT_TRUE(characterDrawnIn(shown));
+    ASSERT_TRUE(pickCommand(pid, QStringLiteral("Hide Lumet")));
+    ASSERT_TRUE(stageHidden(pid)) << describeStage(pid);
+
+    // The watch takes its first look a second after the build; a change
+    // before it would only be remembered.
+    const QDateTime built = QFileInfo(backdropFile()).lastModified();
+    m_desktop.waitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(setWallpaper(QStringLiteral("#a06020")));
+    ASSERT_TRUE(m_desktop.waitUntil(
+        [&] { return QFileInfo(backdropFile()).lastModified() != built; }, 20000));
+    EXPECT_TRUE(stageHidden(pid)) << describeStage(pid);
+    // The user comes back later: the rebuilt page has long loaded behind the
+    // hidden window by then.
+    m_desktop.waitUntil([] { return false; }, 10000);
+
+    ASSERT_TRUE(pickCommand(pid, QStringLiteral("Show Lumet")));
+    EXPECT_TRUE(stageShownAt(pid, shown)) << describeStage(pid);
+    // A page reload takes a few seconds; a stage left empty never gets there.
+    EXPECT_TRUE(characterDrawnIn(shown, 20000));
 }
 
 TEST_F(CharacterDesktop, characterHiddenAtStartUpIsBuiltAtTheStoredCornerWhenShown)
