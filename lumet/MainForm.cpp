@@ -227,8 +227,12 @@ void TMainForm::FormCreate()
     // 8. The stage, when the character is shown (the build starts Timer3).
     if (ShowLumet)
         runStep([this] {
+            // A stage that could not be built is not shown: the menu offers
+            // "Show Lumet", which builds it again.
+            auto hidden = qScopeGuard([this] { ShowLumet = false; });
             PlaceStage(StageRule::Startup, GetSwfInfo(LumetFile));
             BuildStage();
+            hidden.dismiss();
         });
     // 9. The stage lives on the desktop layer.
     runStep([this] {
