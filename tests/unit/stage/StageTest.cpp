@@ -181,6 +181,11 @@ TEST_F(StageTest, placeSetsTheStageRectangleFromTheHeaderAndTheScreen)
     m_stage->setCorner({1200, 900});
     m_stage->PlaceStage(StageRule::Menu, noSize);
     EXPECT_EQ(stageRect(), QRect(1280 - 210, 1024 - 210, 210, 210));
+
+    // A header that declares more than the screen holds.
+    m_stage->setCorner({-1, -1});
+    m_stage->PlaceStage(StageRule::Startup, movieOfSize(8000, 8000));
+    EXPECT_EQ(stageRect(), QRect(1280 - 1024 - 50, 50, 1024, 1024));
 }
 
 // Hiding, showing and rebuilding, with the player's pauses answering only
