@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -205,8 +206,18 @@ void TMainForm::FormCreate()
     runStep([this] {
         TempDir =
             withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
-        m_stage->setBackdropFile(TempDir.isEmpty() ? QString()
-                                                   : TempDir + QStringLiteral("_bg.tmp"));
+        if (TempDir.isEmpty()) {
+            m_stage->setBackdropFile(QString());
+            return;
+        }
+        QString folder = TempDir;
+        if (!m_services.displayFolder.isEmpty()) {
+            folder += m_services.displayFolder + QLatin1Char('/');
+            // A folder that cannot be made shows as a backdrop that cannot
+            // be written, at the build.
+            QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_stage->setBackdropFile(folder + QStringLiteral("_bg.tmp"));
     });
 
     // 3. The program folder.
@@ -374,8 +385,11 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (!m_stage->BackdropFile().isEmpty())
+    if (!m_stage->BackdropFile().isEmpty()) {
         QFile::remove(m_stage->BackdropFile()); // a file that cannot be removed is left
+        if (!m_services.displayFolder.isEmpty())
+            QDir().rmdir(QFileInfo(m_stage->BackdropFile()).path()); // only when empty
+    }
 
     runStep([this] {
         TRegistry key(m_services.registry);

@@ -40,6 +40,10 @@ struct MainFormServices
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     // The folder of the program file, ending in "/".
     QString programDir;
+    // The folder, inside the temporary folder, for the files of this display
+    // (the backdrop), so that two sessions of one user keep theirs apart.
+    // Empty: the temporary folder itself.
+    QString displayFolder;
     // The stage: the desktop under it, and the maker of its web view (none:
     // the stage is placed and its backdrop taken, but no page is loaded).
     IStageDesktop* stageDesktop = nullptr;

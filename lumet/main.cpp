@@ -3,6 +3,7 @@
 #include "LumetApplication.h"
 #include "MainForm.h"
 #include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     services.clock = &clock;
     services.openDialog = &openDialog;
     services.programDir = programDir;
+    services.displayFolder = DisplayFolderName(qEnvironmentVariable("DISPLAY"));
     services.stageDesktop = &stageDesktop;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 

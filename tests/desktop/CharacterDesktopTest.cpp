@@ -6,6 +6,7 @@
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
+#include "support/LumetBackdrop.h"
 #include "support/LumetSettingsFile.h"
 
 #include <QDir>
@@ -144,7 +145,7 @@ protected:
                0;
     }
 
-    QString backdropFile() const { return m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"); }
+    QString backdropFile() const { return lumetBackdropFile(m_desktop); }
 
     // The stage window of `pid`: the one on the desktop layer.
     std::optional<Window> stage(qint64 pid)

@@ -5,11 +5,13 @@
 #include "shared/Registry.h"
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
+#include "support/LumetBackdrop.h"
 #include "support/LumetSettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 
@@ -303,6 +305,25 @@ TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
     EXPECT_TRUE(openMenu(first->processId()));
 }
 
+TEST_F(LumetDesktop, displayNamedWithItsScreenIsTheSameDesktop)
+{
+    QProcess* first = startLumet();
+    ASSERT_TRUE(waitForTrayIcon(first->processId()));
+    ASSERT_TRUE(
+        m_desktop.waitUntil([&] { return QFile::exists(lumetBackdropFile(m_desktop)); }));
+
+    QProcessEnvironment screen;
+    screen.insert(QStringLiteral("DISPLAY"), m_desktop.display() + QStringLiteral(".0"));
+    QProcess* second =
+        m_desktop.startProgram(m_programDir + QStringLiteral("lumet"), {}, screen);
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(m_desktop.trayIconsOf(first->processId()).size(), 1u);
+    // The second start took nothing of the first's: its backdrop is there.
+    EXPECT_TRUE(QFile::exists(lumetBackdropFile(m_desktop)));
+}
+
 TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
 {
     QProcess* lumet = startLumet();
@@ -374,7 +395,8 @@ TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
 
 TEST_F(LumetDesktop, exitFromTheMenuStoresTheStateAndRemovesTheBackdrop)
 {
-    QFile backdrop(m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"));
+    QFile backdrop(lumetBackdropFile(m_desktop));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(backdrop).path()));
     ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
     backdrop.close();
 
@@ -461,7 +483,8 @@ TEST_F(LumetDesktop, wrongTypedValueIsReportedAndTheMenuStillWorks)
 
 TEST_F(LumetDesktop, terminationSignalRunsTheExitSequence)
 {
-    QFile backdrop(m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp"));
+    QFile backdrop(lumetBackdropFile(m_desktop));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(backdrop).path()));
     ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
     backdrop.close();
     writeSettings("\"Left\"=dword:00000005\r\n\"LumetFile\"=\"/gone.swf\"");

@@ -6,6 +6,7 @@
 #include "shared/SettingsKeys.h"
 #include "support/DesktopSession.h"
 #include "support/ImageCompare.h"
+#include "support/LumetBackdrop.h"
 #include "support/LumetSettingsFile.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ protected:
         m_programDir = m_desktop.root() + QStringLiteral("/app/");
         ASSERT_TRUE(makeProgramFolder(m_programDir));
         m_registryFile = m_desktop.configHome() + QStringLiteral("/Orvane/registry.reg");
-        m_backdrop = m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp");
+        m_backdrop = lumetBackdropFile(m_desktop);
     }
 
     void TearDown() override
