@@ -83,6 +83,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     characters.messages = m_services.messages;
     characters.openDialog = m_services.openDialog;
     characters.libraryFolder = withSlash(m_services.programDir) + CharacterLibrary::FolderName;
+    characters.owner = this;
     CharacterHost& host = *this;
     m_characters = std::make_unique<CharacterCommands>(
         std::move(characters), host, *m_stage,
@@ -161,7 +162,7 @@ void TMainForm::buildMenu()
 void TMainForm::reportError(const QString& message)
 {
     if (m_services.messages)
-        m_services.messages->showMessage(nullptr, message);
+        m_services.messages->showMessage(this, message);
 }
 
 void TMainForm::runStep(const std::function<void()>& step)

@@ -2,6 +2,7 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
 #include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
@@ -14,7 +15,6 @@
 #include "platform/x11/UnixSignalWatcher.h"
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
-#include "platform/web/RuffleView.h"
 
 int main(int argc, char* argv[])
 {

@@ -91,7 +91,7 @@ void CharacterCommands::showMessage(const QString& text)
 {
     m_host.RunModalStep([this, &text] {
         if (m_services.messages)
-            m_services.messages->showMessage(nullptr, text);
+            m_services.messages->showMessage(m_services.owner, text);
     });
 }
 
@@ -128,8 +128,8 @@ void CharacterCommands::MSelectLumetClick()
     m_host.RunModalStep([this] {
         if (!m_services.openDialog)
             return;
-        const QString chosen =
-            m_services.openDialog->openFile(nullptr, kOpenFilter, m_services.libraryFolder);
+        const QString chosen = m_services.openDialog->openFile(m_services.owner, kOpenFilter,
+                                                               m_services.libraryFolder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes

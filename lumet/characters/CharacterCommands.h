@@ -17,6 +17,8 @@ class IMessageBox;
 class QAction;
 class QMenu;
 class Stage;
+class QWidget;
+
 struct TSwfInfo;
 
 // What the character commands need of the main window: the state they read
@@ -51,6 +53,9 @@ struct CharacterServices
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     // The library folder: the program folder's "Lumets", no trailing "/".
     QString libraryFolder;
+    // The window the messages and the file dialog are modal to (the main
+    // window): modal to it alone, so the tray icon still answers.
+    QWidget* owner = nullptr;
 };
 
 // The "Lumet Files" submenu as the main window made it.

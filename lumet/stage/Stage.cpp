@@ -72,9 +72,8 @@ void Stage::setCorner(StageCorner corner)
 
 void Stage::PlaceStage(StageRule rule, const TSwfInfo& info)
 {
-    const QRect stage =
-        PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top},
-                       FitStageSize(StageSizeOf(info), screenSize()), screenSize());
+    const QRect stage = PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top},
+                                       FitStageSize(StageSizeOf(info), screenSize()), screenSize());
     m_rect.left = stage.left();
     m_rect.top = stage.top();
     m_rect.right = m_rect.left + stage.width();

@@ -178,7 +178,7 @@ private:
     bool m_built = false;
     Playback m_playback = Playback::Playing;
     quint64 m_pauseTicket = 0;
-    QString m_page;            // the stage page of the last build
+    QString m_page;              // the stage page of the last build
     bool m_pageComplete = false; // the view has reported m_page loaded
     bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
 };

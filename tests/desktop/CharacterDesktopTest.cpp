@@ -9,9 +9,9 @@
 #include "support/LumetBackdrop.h"
 #include "support/LumetSettingsFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -169,22 +169,22 @@ protected:
     {
         return m_desktop.waitUntil(
             [&] {
-            const QImage desktop = m_desktop.grab(QRect(rect.left() - 4, rect.top(), 1, 1));
-            const QImage stage = m_desktop.grab(rect);
-            if (desktop.isNull() || stage.isNull())
-                return false;
-            const QColor ground = QColor::fromRgb(desktop.pixel(0, 0));
-            int drawn = 0;
-            for (int y = 0; y < stage.height(); ++y)
-                for (int x = 0; x < stage.width(); ++x) {
-                    const QColor c = QColor::fromRgb(stage.pixel(x, y));
-                    drawn += std::abs(c.red() - ground.red()) +
-                                 std::abs(c.green() - ground.green()) +
-                                 std::abs(c.blue() - ground.blue()) >
-                             60;
-                }
-            return drawn > rect.width() * rect.height() / 20;
-        },
+                const QImage desktop = m_desktop.grab(QRect(rect.left() - 4, rect.top(), 1, 1));
+                const QImage stage = m_desktop.grab(rect);
+                if (desktop.isNull() || stage.isNull())
+                    return false;
+                const QColor ground = QColor::fromRgb(desktop.pixel(0, 0));
+                int drawn = 0;
+                for (int y = 0; y < stage.height(); ++y)
+                    for (int x = 0; x < stage.width(); ++x) {
+                        const QColor c = QColor::fromRgb(stage.pixel(x, y));
+                        drawn += std::abs(c.red() - ground.red()) +
+                                     std::abs(c.green() - ground.green()) +
+                                     std::abs(c.blue() - ground.blue()) >
+                                 60;
+                    }
+                return drawn > rect.width() * rect.height() / 20;
+            },
             timeoutMs);
     }
     bool stageHidden(qint64 pid)

@@ -309,13 +309,11 @@ TEST_F(LumetDesktop, displayNamedWithItsScreenIsTheSameDesktop)
 {
     QProcess* first = startLumet();
     ASSERT_TRUE(waitForTrayIcon(first->processId()));
-    ASSERT_TRUE(
-        m_desktop.waitUntil([&] { return QFile::exists(lumetBackdropFile(m_desktop)); }));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return QFile::exists(lumetBackdropFile(m_desktop)); }));
 
     QProcessEnvironment screen;
     screen.insert(QStringLiteral("DISPLAY"), m_desktop.display() + QStringLiteral(".0"));
-    QProcess* second =
-        m_desktop.startProgram(m_programDir + QStringLiteral("lumet"), {}, screen);
+    QProcess* second = m_desktop.startProgram(m_programDir + QStringLiteral("lumet"), {}, screen);
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);

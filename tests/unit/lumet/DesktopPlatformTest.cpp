@@ -79,18 +79,17 @@ TEST_P(DisplayName, isHostAndNumberWithoutTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DisplayName,
-    ::testing::Values(DisplayCase{"plain", ":0", ":0", "display-0"},
-                      DisplayCase{"screenDropped", ":77.0", ":77", "display-77"},
-                      DisplayCase{"otherScreenSameDisplay", ":1.2", ":1", "display-1"},
-                      DisplayCase{"unixIsLocal", "unix:3.0", ":3", "display-3"},
-                      DisplayCase{"leadingZero", ":07", ":7", "display-7"},
-                      DisplayCase{"remoteHostKept", "localhost:10.0", "localhost:10",
-                                  "display-localhost-10"},
-                      DisplayCase{"oddHostMadeSafe", "a/b c:1", "a/b c:1", "display-a_b_c-1"},
-                      DisplayCase{"notADisplayAsItIs", "wayland-0", "wayland-0",
-                                  "display-wayland_0"},
-                      DisplayCase{"badNumberAsItIs", ":x.0", ":x.0", "display-x.0"},
-                      DisplayCase{"none", "", "", ""}),
+    ::testing::Values(
+        DisplayCase{"plain", ":0", ":0", "display-0"},
+        DisplayCase{"screenDropped", ":77.0", ":77", "display-77"},
+        DisplayCase{"otherScreenSameDisplay", ":1.2", ":1", "display-1"},
+        DisplayCase{"unixIsLocal", "unix:3.0", ":3", "display-3"},
+        DisplayCase{"leadingZero", ":07", ":7", "display-7"},
+        DisplayCase{"remoteHostKept", "localhost:10.0", "localhost:10", "display-localhost-10"},
+        DisplayCase{"oddHostMadeSafe", "a/b c:1", "a/b c:1", "display-a_b_c-1"},
+        DisplayCase{"notADisplayAsItIs", "wayland-0", "wayland-0", "display-wayland_0"},
+        DisplayCase{"badNumberAsItIs", ":x.0", ":x.0", "display-x.0"},
+        DisplayCase{"none", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // No runtime folder, and the system's temporary folder in a throwaway

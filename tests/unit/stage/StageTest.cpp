@@ -276,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {kPause, kResume, kPause, kFreeze},
                      false},
         // A rebuilt page is never hidden by an older pause.
-        ProtocolCase{"rebuildWhileHidingDropsThePause", {S::Hide, S::Rebuild, S::Answer}, {kPause},
-                     false},
+        ProtocolCase{
+            "rebuildWhileHidingDropsThePause", {S::Hide, S::Rebuild, S::Answer}, {kPause}, false},
         ProtocolCase{"shownPageLoadedPlaysOn", {S::Rebuild, S::Load}, {kLoad}, true},
         // A hidden stage's page is loaded only when it is shown again.
         ProtocolCase{"hiddenRebuildLoadsItsPageWhenShown",
