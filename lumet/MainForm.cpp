@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -92,6 +93,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     characters.openDialog = m_services.openDialog;
     characters.programDir = withSlash(m_services.programDir);
     characters.dataDir = userDataDir(m_services);
+    characters.owner = this;
     CharacterHost& host = *this;
     m_characters = std::make_unique<CharacterCommands>(
         std::move(characters), host, *m_stage,
@@ -170,7 +172,7 @@ void TMainForm::buildMenu()
 void TMainForm::reportError(const QString& message)
 {
     if (m_services.messages)
-        m_services.messages->showMessage(nullptr, message);
+        m_services.messages->showMessage(this, message);
 }
 
 void TMainForm::runStep(const std::function<void()>& step)
@@ -215,8 +217,18 @@ void TMainForm::FormCreate()
     runStep([this] {
         TempDir =
             withSlash(m_services.tempFolder ? m_services.tempFolder->userTempDir() : QString());
-        m_stage->setBackdropFile(TempDir.isEmpty() ? QString()
-                                                   : TempDir + QStringLiteral("_bg.tmp"));
+        if (TempDir.isEmpty()) {
+            m_stage->setBackdropFile(QString());
+            return;
+        }
+        QString folder = TempDir;
+        if (!m_services.displayFolder.isEmpty()) {
+            folder += m_services.displayFolder + QLatin1Char('/');
+            // A folder that cannot be made shows as a backdrop that cannot
+            // be written, at the build.
+            QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_stage->setBackdropFile(folder + QStringLiteral("_bg.tmp"));
     });
 
     // 3. The program folder, and the user's data folder for what the user
@@ -239,8 +251,12 @@ void TMainForm::FormCreate()
     // 8. The stage, when the character is shown (the build starts Timer3).
     if (ShowLumet)
         runStep([this] {
+            // A stage that could not be built is not shown: the menu offers
+            // "Show Lumet", which builds it again.
+            auto hidden = qScopeGuard([this] { ShowLumet = false; });
             PlaceStage(StageRule::Startup, GetSwfInfo(LumetFile));
             BuildStage();
+            hidden.dismiss();
         });
     // 9. The stage lives on the desktop layer.
     runStep([this] {
@@ -381,8 +397,11 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (!m_stage->BackdropFile().isEmpty())
+    if (!m_stage->BackdropFile().isEmpty()) {
         QFile::remove(m_stage->BackdropFile()); // a file that cannot be removed is left
+        if (!m_services.displayFolder.isEmpty())
+            QDir().rmdir(QFileInfo(m_stage->BackdropFile()).path()); // only when empty
+    }
 
     runStep([this] {
         TRegistry key(m_services.registry);

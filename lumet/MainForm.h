@@ -43,6 +43,10 @@ struct MainFormServices
     // The user's data folder, ending in "/"; empty: the one of the user
     // running the program (DataFolder::forUser).
     QString dataDir;
+    // The folder, inside the temporary folder, for the files of this display
+    // (the backdrop), so that two sessions of one user keep theirs apart.
+    // Empty: the temporary folder itself.
+    QString displayFolder;
     // The stage: the desktop under it, and the maker of its web view (none:
     // the stage is placed and its backdrop taken, but no page is loaded).
     IStageDesktop* stageDesktop = nullptr;

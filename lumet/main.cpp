@@ -2,7 +2,9 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
@@ -13,7 +15,6 @@
 #include "platform/x11/UnixSignalWatcher.h"
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
-#include "platform/web/RuffleView.h"
 
 int main(int argc, char* argv[])
 {
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     services.clock = &clock;
     services.openDialog = &openDialog;
     services.programDir = programDir;
+    services.displayFolder = DisplayFolderName(qEnvironmentVariable("DISPLAY"));
     services.stageDesktop = &stageDesktop;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 

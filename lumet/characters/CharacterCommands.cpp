@@ -95,7 +95,7 @@ void CharacterCommands::showMessage(const QString& text)
 {
     m_host.RunModalStep([this, &text] {
         if (m_services.messages)
-            m_services.messages->showMessage(nullptr, text);
+            m_services.messages->showMessage(m_services.owner, text);
     });
 }
 
@@ -137,7 +137,7 @@ void CharacterCommands::MSelectLumetClick()
         const QString folder = QFileInfo(data.charactersFolder()).isDir()
                                    ? data.charactersFolder()
                                    : m_services.programDir + SettingsKeys::CharactersFolder;
-        const QString chosen = m_services.openDialog->openFile(nullptr, kOpenFilter, folder);
+        const QString chosen = m_services.openDialog->openFile(m_services.owner, kOpenFilter, folder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes

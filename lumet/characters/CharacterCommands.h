@@ -17,6 +17,8 @@ class IMessageBox;
 class QAction;
 class QMenu;
 class Stage;
+class QWidget;
+
 struct TSwfInfo;
 
 // What the character commands need of the main window: the state they read
@@ -53,6 +55,9 @@ struct CharacterServices
     // the library is the characters of both.
     QString programDir;
     QString dataDir;
+    // The window the messages and the file dialog are modal to (the main
+    // window): modal to it alone, so the tray icon still answers.
+    QWidget* owner = nullptr;
 };
 
 // The "Lumet Files" submenu as the main window made it.

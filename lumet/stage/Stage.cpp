@@ -72,8 +72,8 @@ void Stage::setCorner(StageCorner corner)
 
 void Stage::PlaceStage(StageRule rule, const TSwfInfo& info)
 {
-    const QRect stage =
-        PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top}, StageSizeOf(info), screenSize());
+    const QRect stage = PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top},
+                                       FitStageSize(StageSizeOf(info), screenSize()), screenSize());
     m_rect.left = stage.left();
     m_rect.top = stage.top();
     m_rect.right = m_rect.left + stage.width();
@@ -105,17 +105,30 @@ void Stage::BuildStage()
     if (m_view)
         m_view->widget()->setGeometry(0, 0, w, h);
 
-    const QString page =
-        FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
-    if (m_view)
-        m_view->loadPage(page, m_services.pageBase);
-    // A new page plays; no earlier pause may touch it.
-    m_playback = Playback::Playing;
+    m_page = FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
+    m_pageComplete = false;
+    if (m_character.shown()) {
+        loadPage();
+    } else {
+        // A page loaded behind a hidden window is paused and frozen before
+        // its player has its movie, and comes back empty: it is loaded when
+        // the stage is shown. The old page stays as still as it was.
+        m_loadOnShow = true;
+    }
 
     if (!m_built) {
         m_built = true;
         m_timer3.start();
     }
+}
+
+void Stage::loadPage()
+{
+    m_loadOnShow = false;
+    if (m_view)
+        m_view->loadPage(m_page, m_services.pageBase);
+    // A new page plays; no earlier pause may touch it.
+    m_playback = Playback::Playing;
 }
 
 void Stage::pause()
@@ -136,6 +149,9 @@ void Stage::pauseAnswered(quint64 ticket)
 
 void Stage::HideStage()
 {
+    // A page hidden before it has loaded would not finish loading.
+    if (!m_pageComplete)
+        m_loadOnShow = true;
     if (!m_view) {
         m_window.hide();
         return;
@@ -145,7 +161,9 @@ void Stage::HideStage()
 
 void Stage::ShowStage()
 {
-    if (m_view && m_playback != Playback::Playing)
+    if (m_loadOnShow && m_built)
+        loadPage();
+    else if (m_view && m_playback != Playback::Playing)
         m_view->resume();
     m_playback = Playback::Playing;
     m_window.show();
@@ -176,11 +194,15 @@ void Stage::CppWebBrowser1DocumentComplete(bool ok)
 {
     if (!ok || !m_view)
         return;
+    m_pageComplete = true;
     m_view->runScript(kBorderNone);
-    // Loaded while the character is hidden: the new page must cost nothing
-    // either.
-    if (!m_character.shown() && !m_window.isVisible())
+    // Loaded while the character is hidden (it was hidden during the load):
+    // the page must cost nothing, and is loaded again when shown, as its
+    // player may not have its movie yet.
+    if (!m_character.shown() && !m_window.isVisible()) {
+        m_loadOnShow = true;
         pause();
+    }
 }
 
 bool Stage::watchDesktopValue(const QString& key, const QString& name, QString& last)

@@ -53,13 +53,17 @@ struct StageCharacter
 // - HideStage pauses the player first; only when the pause has answered is
 //   the window hidden and the page frozen (a player paused after hiding
 //   starts its movie again from the first frame when shown).
-// - A page that completes loading while the character is not shown is paused
-//   and frozen in the same way.
-// - ShowStage resumes a paused page and shows the window.
+// - A build while the character is not shown loads no page: the page is
+//   loaded when the stage is next shown. A page that completes loading while
+//   hidden, or is hidden before it completes, is paused and frozen in the
+//   same way and loaded afresh when shown: a player frozen before it has its
+//   movie stays empty.
+// - ShowStage resumes a paused page (or loads the pending one) and shows the
+//   window.
 // - Every hide, show or rebuild supersedes the pause still under way: a show
 //   after a hide whose pause has not answered yet wins (the window stays up,
 //   the movie goes on), and no earlier pause's answer hides a rebuilt page.
-// m_playback with m_pauseTicket is that rule's whole state.
+// m_playback with m_pauseTicket, and m_loadOnShow, are that rule's state.
 //
 // Capitalised names (BuildStage, Timer3, StageLeft, ...) are those the
 // program is described with; lower-case ones are the program's own.
@@ -154,6 +158,7 @@ private:
         int bottom = 0;
     };
 
+    void loadPage();
     void pause();
     void pauseAnswered(quint64 ticket);
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
@@ -173,4 +178,7 @@ private:
     bool m_built = false;
     Playback m_playback = Playback::Playing;
     quint64 m_pauseTicket = 0;
+    QString m_page;              // the stage page of the last build
+    bool m_pageComplete = false; // the view has reported m_page loaded
+    bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
 };

@@ -17,6 +17,13 @@ QSize StageSizeOf(const TSwfInfo& info)
     return {info.Width, info.Height};
 }
 
+QSize FitStageSize(QSize size, QSize screen)
+{
+    if (screen.isEmpty() || (size.width() <= screen.width() && size.height() <= screen.height()))
+        return size;
+    return size.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, QSize screen)
 {
     const int w = size.width();

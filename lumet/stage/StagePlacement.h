@@ -18,6 +18,11 @@ enum class StageRule
 // gave none (Status below 1).
 QSize StageSizeOf(const TSwfInfo& info);
 
+// `size` scaled down, keeping its proportions, to fit inside `screen`; as it
+// is when it fits already or there is no screen. A huge movie would
+// otherwise make a window that costs gigabytes and most of the processor.
+QSize FitStageSize(QSize size, QSize screen);
+
 // The stage corner as stored: -1 means not placed yet.
 struct StageCorner
 {

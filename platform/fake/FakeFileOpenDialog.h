@@ -3,6 +3,7 @@
 
 #include "platform/FileOpenDialog.h"
 
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -12,8 +13,9 @@
 class FakeFileOpenDialog final : public IFileOpenDialog
 {
 public:
-    QString openFile(QWidget*, const QString& filter, const QString& folder) override
+    QString openFile(QWidget* owner, const QString& filter, const QString& folder) override
     {
+        owners.append(owner);
         filters.append(filter);
         folders.append(folder);
         if (onShow)
@@ -25,4 +27,5 @@ public:
     QStringList filters;
     QStringList folders;
     std::function<void()> onShow;
+    QList<QWidget*> owners;
 };

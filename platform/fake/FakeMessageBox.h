@@ -3,6 +3,7 @@
 
 #include "platform/MessageBox.h"
 
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -11,13 +12,15 @@
 class FakeMessageBox final : public IMessageBox
 {
 public:
-    void showMessage(QWidget*, const QString& text) override
+    void showMessage(QWidget* owner, const QString& text) override
     {
+        owners.append(owner);
         shown.append(text);
         if (onShow)
             onShow(text);
     }
 
     QStringList shown;
+    QList<QWidget*> owners;
     std::function<void(const QString&)> onShow;
 };

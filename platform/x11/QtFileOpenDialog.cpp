@@ -42,6 +42,8 @@ QStringList QtFileOpenDialog::nameFilters(const QString& filter)
 QString QtFileOpenDialog::openFile(QWidget* owner, const QString& filter, const QString& folder)
 {
     QFileDialog dialog(owner);
+    // Modal to its owner alone: the tray icon stays usable.
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -8,5 +8,8 @@ void QtMessageBox::showMessage(QWidget* owner, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
+    // Modal to its owner alone, as the About box is: an application-modal
+    // box would also block the tray icon.
+    box.setWindowModality(Qt::WindowModal);
     box.exec();
 }

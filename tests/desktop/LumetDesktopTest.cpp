@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST_F(LumetDesktop, firstStartSetsUpAndASecondStartLeavesTheFirstAlone)
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(m_desktop.trayIconsOf(first->processId()).size(), 1u);
     EXPECT_TRUE(openMenu(first->processId()));
+}
+
+TEST_F(LumetDesktop, displayNamedWithItsScreenIsTheSameDesktop)
+{
+    QProcess* first = startLumet();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitForTrayIcon(first->processId()));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return QFile::exists(backdropFile()); }));
+
+    QProcessEnvironment screen;
+    screen.insert(QStringLiteral("DISPLAY"), m_desktop.display() + QStringLiteral(".0"));
+    QProcess* second = m_desktop.startProgram(programDir() + QStringLiteral("lumet"), {}, screen);
+    ASSERT_TRUE(second) << m_desktop.lastError().toStdString();
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(m_desktop.trayIconsOf(first->processId()).size(), 1u);
+    // The second start took nothing of the first's: its backdrop is there.
+    EXPECT_TRUE(QFile::exists(backdropFile()));
 }
 
 TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)

@@ -125,6 +125,9 @@ protected:
         if (HasFatalFailure())
             return;
         // Before lumet starts, so that its first build is counted too.
+        // Its folder is lumet's to make; made here first, so that it can be
+        // watched from the start.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(backdropFile()).path()));
         m_backdropWrites = std::make_unique<FileWrites>(backdropFile());
         ASSERT_TRUE(m_backdropWrites->isValid());
     }

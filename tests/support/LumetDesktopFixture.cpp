@@ -106,7 +106,9 @@ bool LumetDesktopFixture::makeProgramFolder()
 
 QString LumetDesktopFixture::backdropFile() const
 {
-    return m_desktop.runtimeDir() + QStringLiteral("/_bg.tmp");
+    // lumet keeps it in a folder of its display inside the runtime folder.
+    return m_desktop.runtimeDir() + QStringLiteral("/display-") + m_desktop.display().mid(1) +
+           QStringLiteral("/_bg.tmp");
 }
 
 void LumetDesktopFixture::writeSettings(const QByteArray& values)

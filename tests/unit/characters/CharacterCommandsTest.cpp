@@ -290,6 +290,8 @@ TEST_F(CharacterCommandsTest, submenuFileThatHasGoneIsReportedAndNothingChanges)
     item(*form, QStringLiteral("b.swf"))->trigger();
 
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("The lumet file does not exist.")});
+    // Modal to the main window alone, so the tray icon still answers.
+    EXPECT_EQ(m_messages.owners, QList<QWidget*>{form.get()});
     ASSERT_EQ(whileUp.size(), 1u);
     EXPECT_FALSE(whileUp[0].commandsEnabled);
     EXPECT_FALSE(whileUp[0].anyItemEnabled);
@@ -356,6 +358,7 @@ TEST_F(CharacterCommandsTest, selectLumetFileCancelledChangesNothing)
     m_openDialog.answer.clear();
     form->MSelectLumet->trigger();
 
+    EXPECT_EQ(m_openDialog.owners, QList<QWidget*>{form.get()});
     ASSERT_EQ(whileUp.size(), 1u);
     EXPECT_FALSE(whileUp[0].commandsEnabled);
     EXPECT_FALSE(whileUp[0].anyItemEnabled);

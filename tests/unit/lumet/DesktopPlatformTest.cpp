@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux pieces behind lumet's desktop interfaces.
+#include "platform/x11/DisplayName.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/PrivateTempFolder.h"
 #include "platform/x11/UnixSignalWatcher.h"
@@ -45,7 +46,51 @@ TEST(SingleInstance, eachDisplayHasItsOwnInstance)
     EXPECT_TRUE(acquireOn(":72", other));
     LocalServerSingleInstance same;
     EXPECT_FALSE(acquireOn(":71", same));
+    // The screen number names no other desktop.
+    LocalServerSingleInstance sameScreen;
+    EXPECT_FALSE(acquireOn(":71.0", sameScreen));
+    LocalServerSingleInstance viaUnix;
+    EXPECT_FALSE(acquireOn("unix:71.1", viaUnix));
 }
+
+struct DisplayCase
+{
+    const char* name;
+    const char* display;
+    const char* normalised;
+    const char* folder;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DisplayName : public ::testing::TestWithParam<DisplayCase>
+{
+};
+
+TEST_P(DisplayName, isHostAndNumberWithoutTheScreen)
+{
+    const DisplayCase& c = GetParam();
+    EXPECT_EQ(NormalisedDisplay(QString::fromUtf8(c.display)), QString::fromUtf8(c.normalised));
+    EXPECT_EQ(DisplayFolderName(QString::fromUtf8(c.display)), QString::fromUtf8(c.folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DisplayName,
+    ::testing::Values(
+        DisplayCase{"plain", ":0", ":0", "display-0"},
+        DisplayCase{"screenDropped", ":77.0", ":77", "display-77"},
+        DisplayCase{"otherScreenSameDisplay", ":1.2", ":1", "display-1"},
+        DisplayCase{"unixIsLocal", "unix:3.0", ":3", "display-3"},
+        DisplayCase{"leadingZero", ":07", ":7", "display-7"},
+        DisplayCase{"remoteHostKept", "localhost:10.0", "localhost:10", "display-localhost-10"},
+        DisplayCase{"oddHostMadeSafe", "a/b c:1", "a/b c:1", "display-a_b_c-1"},
+        DisplayCase{"notADisplayAsItIs", "wayland-0", "wayland-0", "display-wayland_0"},
+        DisplayCase{"badNumberAsItIs", ":x.0", ":x.0", "display-x.0"},
+        DisplayCase{"none", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // No runtime folder, and the system's temporary folder in a throwaway
 // directory, for each test.

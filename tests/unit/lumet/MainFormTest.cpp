@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -190,6 +192,36 @@ TEST_F(MainFormTest, wrongTypedLeftFallsBackToUnplaced)
     auto form = makeForm();
     form->FormCreate();
     EXPECT_EQ(form->stage().StageLeft(), -1);
+}
+
+TEST_F(MainFormTest, eachDisplayKeepsItsOwnBackdrop)
+{
+    auto on = [this](const char* folder) {
+        MainFormServices s = services();
+        s.displayFolder = QString::fromLatin1(folder);
+        auto form = std::make_unique<TMainForm>(s);
+        form->FormCreate();
+        return form;
+    };
+    auto first = on("display-0");
+    auto second = on("display-1");
+    const QString firstBackdrop = m_tempDir + QStringLiteral("display-0/_bg.tmp");
+    EXPECT_EQ(first->stage().BackdropFile(), firstBackdrop);
+    EXPECT_EQ(second->stage().BackdropFile(), m_tempDir + QStringLiteral("display-1/_bg.tmp"));
+    // The folder is the user's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFileInfo(m_tempDir + QStringLiteral("display-0")).permissions() & others);
+    QFile backdrop(firstBackdrop);
+    ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
+    backdrop.close();
+
+    // The second session ends: the first one's backdrop stays.
+    second->FormDestroy();
+    EXPECT_TRUE(QFile::exists(firstBackdrop));
+    EXPECT_FALSE(QFileInfo::exists(m_tempDir + QStringLiteral("display-1")));
+    first->FormDestroy();
+    EXPECT_FALSE(QFile::exists(firstBackdrop));
 }
 
 TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)

@@ -3,6 +3,8 @@
 // that reach the stage through the main window's state.
 #include "support/MainFormFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -49,6 +51,32 @@ TEST_F(MainFormStageTest, startUpPutsTheStageOnTheDesktopLayerBeforeItIsShown)
     ASSERT_EQ(m_desktop.desktopWindows.size(), 1);
     EXPECT_EQ(m_desktop.desktopWindows.front(), form->windowHandle());
     EXPECT_FALSE(m_desktop.desktopWindowsWhileVisible.front());
+}
+
+TEST_F(MainFormStageTest, failedStartUpBuildShowsNoStageAndShowLumetBuildsAgain)
+{
+    // A folder where the backdrop goes: it cannot be written.
+    const QString backdrop = m_tempDir + QStringLiteral("_bg.tmp");
+    ASSERT_TRUE(QDir().mkpath(backdrop));
+    auto form = startShown();
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    EXPECT_FALSE(form->ShowLumet);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
+    EXPECT_TRUE(form->MShowLumet->isEnabled());
+
+    // Still failing: reported, and nothing changes.
+    EXPECT_ANY_THROW(form->MShowLumetClick());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Show Lumet"));
+
+    ASSERT_TRUE(QDir(backdrop).removeRecursively());
+    form->MShowLumetClick();
+    EXPECT_TRUE(form->ShowLumet);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->geometry(), QRect(40, 30, 160, 180));
+    EXPECT_EQ(form->MShowLumet->text(), QStringLiteral("Hide Lumet"));
+    EXPECT_TRUE(QFileInfo(backdrop).isFile());
 }
 
 TEST_F(MainFormStageTest, pageLoadedWhileTheCharacterIsHiddenIsPaused)

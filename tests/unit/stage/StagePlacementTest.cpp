@@ -92,4 +92,37 @@ TEST(StageSize, frameSizeOrTheFallbackWhenTheHeaderGivesNone)
     }
 }
 
+struct FitCase
+{
+    const char* name;
+    QSize movie;
+    QSize screen;
+    QSize stage;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StageFit : public ::testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(StageFit, largerThanTheScreenIsScaledDownKeepingItsProportions)
+{
+    EXPECT_EQ(FitStageSize(GetParam().movie, GetParam().screen), GetParam().stage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StageFit,
+    ::testing::Values(FitCase{"fitsAsItIs", {550, 400}, {1024, 768}, {550, 400}},
+                      FitCase{"exactlyTheScreen", {1024, 768}, {1024, 768}, {1024, 768}},
+                      FitCase{"hugeSquare", {8000, 8000}, {1024, 768}, {768, 768}},
+                      FitCase{"tooWideOnly", {2048, 300}, {1024, 768}, {1024, 150}},
+                      FitCase{"tooTallOnly", {400, 1536}, {1024, 768}, {200, 768}},
+                      FitCase{"thinStripKeepsAPixel", {8000, 2}, {1024, 768}, {1024, 1}},
+                      FitCase{"noScreen", {8000, 8000}, {}, {8000, 8000}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

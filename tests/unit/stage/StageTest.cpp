@@ -68,12 +68,14 @@ protected:
     {
         m_stage->setCorner({corner.x(), corner.y()});
         m_stage->PlaceStage(StageRule::Dialog, movieOfSize(size.width(), size.height()));
-        m_stage->BuildStage();
         m_shown = true;
+        m_stage->BuildStage();
+        m_view->complete(true);
         m_stage->ShowStage();
         m_desktop.grabs.clear();
         m_desktop.waited.clear();
         m_view->log.clear();
+        m_view->scripts.clear();
     }
 
     QRect stageRect() const
@@ -98,7 +100,7 @@ protected:
     FakeDesktopAppearance m_appearance;
     FakeStageDesktop m_desktop;
     FakeStageView* m_view = nullptr;
-    bool m_shown = false;
+    bool m_shown = true;
     bool m_commandsEnabled = true;
     QString m_movie = QStringLiteral("/app/Lumets/my #1 \"lumet\".swf");
     std::unique_ptr<Stage> m_stage;
@@ -179,6 +181,11 @@ TEST_F(StageTest, placeSetsTheStageRectangleFromTheHeaderAndTheScreen)
     m_stage->setCorner({1200, 900});
     m_stage->PlaceStage(StageRule::Menu, noSize);
     EXPECT_EQ(stageRect(), QRect(1280 - 210, 1024 - 210, 210, 210));
+
+    // A header that declares more than the screen holds.
+    m_stage->setCorner({-1, -1});
+    m_stage->PlaceStage(StageRule::Startup, movieOfSize(8000, 8000));
+    EXPECT_EQ(stageRect(), QRect(1280 - 1024 - 50, 50, 1024, 1024));
 }
 
 // Hiding, showing and rebuilding, with the player's pauses answering only
@@ -269,19 +276,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {kPause, kResume, kPause, kFreeze},
                      false},
         // A rebuilt page is never hidden by an older pause.
-        ProtocolCase{"rebuildDropsThePauseUnderWay",
-                     {S::Hide, S::Rebuild, S::Answer},
-                     {kPause, kLoad},
-                     false},
+        ProtocolCase{
+            "rebuildWhileHidingDropsThePause", {S::Hide, S::Rebuild, S::Answer}, {kPause}, false},
         ProtocolCase{"shownPageLoadedPlaysOn", {S::Rebuild, S::Load}, {kLoad}, true},
-        // A page loaded while hidden is paused and frozen too.
-        ProtocolCase{"hiddenPageLoadedIsPausedAndFrozen",
-                     {S::Hide, S::Answer, S::Rebuild, S::Load, S::Answer},
-                     {kPause, kFreeze, kLoad, kPause, kFreeze},
-                     false},
-        ProtocolCase{"hiddenPageShownBeforeItsPauseAnswers",
-                     {S::Hide, S::Answer, S::Rebuild, S::Load, S::Show, S::Answer},
-                     {kPause, kFreeze, kLoad, kPause, kResume},
+        // A hidden stage's page is loaded only when it is shown again.
+        ProtocolCase{"hiddenRebuildLoadsItsPageWhenShown",
+                     {S::Hide, S::Answer, S::Rebuild, S::Show},
+                     {kPause, kFreeze, kLoad},
+                     true},
+        // A page frozen before it completed loading is loaded afresh.
+        ProtocolCase{"pageHiddenWhileLoadingIsLoadedAgainWhenShown",
+                     {S::Rebuild, S::Hide, S::Answer, S::Show},
+                     {kLoad, kPause, kFreeze, kLoad},
+                     true},
+        ProtocolCase{"pageCompletingWhileHiddenIsFrozenAndLoadedAgainWhenShown",
+                     {S::Rebuild, S::Hide, S::Answer, S::Load, S::Answer, S::Show},
+                     {kLoad, kPause, kFreeze, kPause, kFreeze, kLoad},
+                     true},
+        ProtocolCase{"pageCompletingWhileHiddenShownBeforeItsPauseAnswers",
+                     {S::Rebuild, S::Hide, S::Answer, S::Load, S::Show, S::Answer},
+                     {kLoad, kPause, kFreeze, kPause, kLoad},
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
 
