@@ -244,6 +244,7 @@ TEST_P(LumetEnds, storesTheStateAndRemovesTheBackdrop)
 {
     const EndCase& c = GetParam();
     QFile backdrop(backdropFile());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(backdrop).path()));
     ASSERT_TRUE(backdrop.open(QIODevice::WriteOnly));
     backdrop.close();
     if (*c.settings)
