@@ -15,6 +15,8 @@
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
 #include "lumet/sound/SoundSystem.h"
+#include "lumet/tasks/AutoTask.h"
+#include "lumet/tasks/TaskScheduler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +67,19 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
                                             *m_services.clock, this);
     connect(&Timer1, &QTimer::timeout, this, [this] { m_sound->chime().Timer1Timer(); });
     connect(&Timer3, &QTimer::timeout, this, &TMainForm::Timer3Timer);
+
+    TaskSchedulerServices tasks;
+    tasks.clock = m_services.clock;
+    tasks.shell = m_services.shell;
+    tasks.power = m_services.power;
+    tasks.playSoundReference = [this](const QString& reference) {
+        m_sound->PlaySoundReference(reference);
+    };
+    tasks.taskTimerOn = [this] { return StartTask; };
+    tasks.runModalStep = [this](const std::function<void()>& step) { RunModalStep(step); };
+    m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks));
+    m_scheduler->drive(Timer2);
+    connect(m_scheduler.get(), &TaskScheduler::ticked, this, &TMainForm::Timer2Timer);
     setUpStage();
 
     buildMenu();
@@ -221,8 +236,10 @@ void TMainForm::FormCreate()
     });
     // 10. The plug-ins are handed the native window, which exists by now.
     runStep([this] { m_sound->loadPlugins(winId()); });
-    // 11. TODO(task table issue): the task table from ProgramDir + "Tasks.lit"; until then
-    //     it is empty.
+    // 11. The task table.
+    Tasks = std::make_unique<TAutoTask>();
+    m_scheduler->setTable(Tasks.get());
+    runStep([this] { loadTasks(); });
 
     // 12. Only now may the menu's commands run.
     CommandsEnabled = true;
@@ -260,7 +277,50 @@ void TMainForm::readSettings()
 
 int TMainForm::taskCount() const
 {
-    return 0; // TODO(task table issue): Tasks->Count once the task table exists
+    return Tasks ? Tasks->Count : 0;
+}
+
+// TODO(data folder issue): the user's data folder holds "Tasks.lit".
+QString TMainForm::tasksFile() const
+{
+    return ProgramDir + QStringLiteral("Tasks.lit");
+}
+
+// A file that cannot be read throws before the table changes, so the table
+// stays empty and start-up shows the error once.
+void TMainForm::loadTasks()
+{
+    if (Tasks)
+        Tasks->LoadFromFile(tasksFile());
+}
+
+void TMainForm::ReloadTasks()
+{
+    Timer2.stop();
+    if (!Tasks)
+        return;
+    Tasks->Clear();
+    runStep([this] { loadTasks(); });
+}
+
+void TMainForm::setHintForm(IHintWindow* form)
+{
+    m_scheduler->setHintWindow(form);
+}
+
+void TMainForm::Timer2Timer()
+{
+    m_scheduler->Timer2Timer();
+}
+
+void TMainForm::RunTask(int task)
+{
+    m_scheduler->RunTask(task);
+}
+
+void TMainForm::ShutdownComputer(bool powerOff)
+{
+    m_scheduler->ShutdownComputer(powerOff);
 }
 
 void TMainForm::UpdateMenuState()
@@ -342,7 +402,10 @@ void TMainForm::FormClose()
         return;
     m_formClosed = true;
     m_sound->unloadPlugins();
-    // TODO(task table issue): Tasks is destroyed here; it is not written back.
+    // The table is not written back: only the options dialog writes the file.
+    Timer2.stop();
+    m_scheduler->setTable(nullptr);
+    Tasks.reset();
 }
 
 void TMainForm::FormDestroy()

@@ -18,13 +18,18 @@
 class IClock;
 class IFileOpenDialog;
 class ILibraryLoader;
+class IHintWindow;
 class IMessageBox;
+class IPower;
 class IProgramLauncher;
+class IShell;
 class IStageDesktop;
 class ITempFolder;
 class IWindowHints;
 class SoundSystem;
 class TAboutForm;
+class TAutoTask;
+class TaskScheduler;
 struct TSwfInfo;
 
 // What the main window works with. Not owned; all must outlive it.
@@ -38,6 +43,8 @@ struct MainFormServices
     ILibraryLoader* libraries = nullptr;   // the sound library and the music plug-ins
     IClock* clock = nullptr;               // the hourly chime's time
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
+    IShell* shell = nullptr;               // "Run program" tasks
+    IPower* power = nullptr;               // turn-off and restart tasks
     // The folder of the program file, ending in "/".
     QString programDir;
     // The stage: the desktop under it, and the maker of its web view (none:
@@ -82,6 +89,8 @@ public:
     void popupMenu(const QPoint& at);
 
     void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+    // The reminder window of hint tasks; without one they show nothing.
+    void setHintForm(IHintWindow* form);
 
     // Every sound of the program goes through here.
     SoundSystem& sound() { return *m_sound; }
@@ -115,6 +124,14 @@ public:
     // The application-wide mouse handling: dragging the stage and the
     // right-button menu. Returns true when `event` is consumed.
     bool ApplicationEvents1Message(QObject* watched, QEvent* event);
+
+    // The task timer: Timer2's tick, and the actions of a due task.
+    void Timer2Timer();
+    void RunTask(int task);
+    void ShutdownComputer(bool powerOff);
+    // Reloads the task table after the options dialog has saved the task
+    // file: Timer2 stops; the caller's UpdateMenuState starts it again.
+    void ReloadTasks();
 
     // Tray menu commands.
     void MAboutClick();
@@ -180,6 +197,7 @@ public:
     int ClockRingIndex = 0;
     QString ClockMusicFile;
     bool StartTask = false;
+    std::unique_ptr<TAutoTask> Tasks; // from start-up step 11 to FormClose
     QString LastWallpaper;
     QString LastBackground;
     QRandomGenerator Random;
@@ -202,6 +220,8 @@ private:
     int readInteger(const TRegistry& key, const QString& name, int fallback);
     QString readString(const TRegistry& key, const QString& name, const QString& fallback);
     int taskCount() const;
+    QString tasksFile() const;
+    void loadTasks();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
     // Character helpers (MainFormCharacters.cpp).
@@ -224,6 +244,7 @@ private:
     bool m_stagePaused = false;
     quint64 m_stageVisibility = 0; // counts hide/show requests
     std::unique_ptr<SoundSystem> m_sound;
+    std::unique_ptr<TaskScheduler> m_scheduler;
     TAboutForm* m_aboutForm = nullptr;
     bool m_closed = false;
     bool m_formClosed = false;

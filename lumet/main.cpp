@@ -2,18 +2,20 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
+#include "platform/x11/LogindPower.h"
 #include "platform/x11/PrivateTempFolder.h"
 #include "platform/x11/QtFileOpenDialog.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11Shell.h"
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
-#include "platform/web/RuffleView.h"
 
 int main(int argc, char* argv[])
 {
@@ -44,6 +46,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     X11StageDesktop stageDesktop;
     QtFileOpenDialog openDialog;
+    X11Shell shell;
+    LogindPower power;
 
     MainFormServices services;
     services.registry = registry.backends();
@@ -54,6 +58,8 @@ int main(int argc, char* argv[])
     services.libraries = &libraries;
     services.clock = &clock;
     services.openDialog = &openDialog;
+    services.shell = &shell;
+    services.power = &power;
     services.programDir = programDir;
     services.stageDesktop = &stageDesktop;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
