@@ -2,6 +2,7 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "lumet/tasks/HintForm.h"
 #include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
 #include "platform/x11/DlLibraryLoader.h"
@@ -75,8 +76,10 @@ int main(int argc, char* argv[])
         mainForm.FormCreate();
         TAboutForm aboutForm(launcher, &mainForm);
         mainForm.setAboutForm(&aboutForm);
-        // The options, password, task and reminder forms join here with
-        // their own parts of the program.
+        // The options and password forms join here with their own parts of
+        // the program.
+        THintForm hintForm;
+        mainForm.setHintForm(&hintForm);
 
         if (!mainForm.isClosed()) {
             if (mainForm.ShowLumet)
