@@ -2,7 +2,9 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "lumet/sound/SoundSystem.h"
 #include "lumet/tasks/HintForm.h"
+#include "lumet/tasks/TaskForm.h"
 #include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
 #include "platform/x11/DlLibraryLoader.h"
@@ -77,7 +79,14 @@ int main(int argc, char* argv[])
         TAboutForm aboutForm(launcher, &mainForm);
         mainForm.setAboutForm(&aboutForm);
         // The options and password forms join here with their own parts of
-        // the program.
+        // the program; the options dialog hands task lines to the wizard.
+        TaskFormServices taskServices;
+        taskServices.openDialog = &openDialog;
+        taskServices.ringNames = [&mainForm] { return mainForm.sound().library().ringNames(); };
+        taskServices.playRing = [&mainForm](int index) {
+            mainForm.sound().library().playRing(index);
+        };
+        TTaskForm taskForm(std::move(taskServices));
         THintForm hintForm;
         mainForm.setHintForm(&hintForm);
 
