@@ -11,13 +11,14 @@
 
 namespace {
 
-// A tick lands this long after the whole second, so that timer jitter never
+// A tick lands this long after the whole minute, so that timer jitter never
 // puts it just before one.
 constexpr int kTickLagMs = 5;
-// A tick this soon after one in the previous minute stands in for a missed
-// second 0; after a longer gap (the timer was off, the machine slept) the
-// minute is not made up for.
-constexpr qint64 kMissedTickWindowMs = 2500;
+// A tick this early in a minute, after one in the minute before, stands in for
+// a second 0 that no tick fell in (the machine was busy); later, or after a
+// longer gap (the timer was off, the machine slept), the minute is not made up
+// for.
+constexpr int kLateTickWindowMs = 2500;
 
 QDateTime minuteOf(const QDateTime& t)
 {
@@ -34,7 +35,7 @@ TaskScheduler::TaskScheduler(TaskSchedulerServices services, QObject* parent)
 
 int TaskScheduler::msecsToNextTick(const QTime& now)
 {
-    return 1000 - now.msec() + kTickLagMs;
+    return 60000 - (now.second() * 1000 + now.msec()) + kTickLagMs;
 }
 
 void TaskScheduler::drive(QTimer& timer)
@@ -55,8 +56,9 @@ bool TaskScheduler::startsMinute(const QDateTime& now) const
     if (now.time().second() == 0)
         return true;
     // No tick fell in second 0: the first tick after it examines the minute.
+    const int intoMinute = now.time().second() * 1000 + now.time().msec();
     return m_lastTick.isValid() && minuteOf(m_lastTick).addSecs(60) == minute &&
-           m_lastTick.msecsTo(now) <= kMissedTickWindowMs;
+           intoMinute <= kLateTickWindowMs;
 }
 
 void TaskScheduler::Timer2Timer()

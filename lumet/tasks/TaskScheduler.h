@@ -70,14 +70,15 @@ public:
     // Turns the computer off (`powerOff`) or restarts it.
     void ShutdownComputer(bool powerOff);
 
-    // Makes `timer` the scheduler's tick source: precise, and aligned on each
-    // timeout to just after the clock's next whole second (so that second 0
-    // is seen early in that second). Each timeout emits ticked() afterwards,
-    // outside the timer's own activation: Qt holds back a timer's next
-    // timeout while its handler runs, and a reminder's modal loop must go on
-    // getting them.
+    // Makes `timer` the scheduler's tick source: precise, and set on each
+    // timeout to land just after the clock's next whole minute, so that second
+    // 0 is seen early in that second while the program wakes once a minute,
+    // not once a second (a second's wake-up is what an idle task timer would
+    // cost). Each timeout emits ticked() afterwards, outside the timer's own
+    // activation: Qt holds back a timer's next timeout while its handler
+    // runs, and a reminder's modal loop must go on getting them.
     void drive(QTimer& timer);
-    // Milliseconds from `now` to the tick just after the next whole second.
+    // Milliseconds from `now` to the tick just after the next whole minute.
     static int msecsToNextTick(const QTime& now);
 
     void setHintWindow(IHintWindow* hint) { m_services.hint = hint; }

@@ -14,5 +14,7 @@ void LogindPower::shutdown(bool powerOff)
     // interactive = false: no authentication prompt; a user who may not
     // shut down gets a refusal, which nobody waits for.
     call << false;
-    m_bus.send(call);
+    if (!m_bus)
+        m_bus = QDBusConnection::systemBus();
+    m_bus->send(call);
 }

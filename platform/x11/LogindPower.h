@@ -5,14 +5,19 @@
 
 #include <QDBusConnection>
 
-// logind's PowerOff / Reboot on the system bus. The bus is a constructor
-// argument so that a test can point it at a private bus with a fake login1.
+#include <optional>
+
+// logind's PowerOff / Reboot on the system bus. A test passes the bus of a
+// fake login1 instead.
 class LogindPower final : public IPower
 {
 public:
-    explicit LogindPower(const QDBusConnection& bus = QDBusConnection::systemBus());
+    // The system bus, connected at the first request: a program whose tasks
+    // never turn anything off needs no bus.
+    LogindPower() = default;
+    explicit LogindPower(const QDBusConnection& bus);
     void shutdown(bool powerOff) override;
 
 private:
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
 };

@@ -232,6 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
               {at(kSunday, 7, 4, 59, 995), at(kSunday, 7, 5, 1, 4), at(kSunday, 7, 5, 2, 4)},
               1},
         Ticks{"long_gap_not_made_up", {at(kSunday, 7, 4, 50), at(kSunday, 7, 5, 10)}, 0},
+        Ticks{"minute_tick_late", {at(kSunday, 7, 4, 0, 5), at(kSunday, 7, 5, 1, 500)}, 1},
+        Ticks{"minute_tick_too_late", {at(kSunday, 7, 4, 0, 5), at(kSunday, 7, 5, 3)}, 0},
+        Ticks{"minute_tick_early",
+              {at(kSunday, 7, 4, 0, 5), at(kSunday, 7, 4, 59, 998), at(kSunday, 7, 5, 0, 5)},
+              1},
         Ticks{"next_day_again", {at(kSunday, 7, 5), at(kSunday.addDays(1), 7, 5)}, 2},
         Ticks{"clock_set_back_a_minute",
               {at(kSunday, 7, 5), at(kSunday, 7, 6), at(kSunday, 7, 5)},
@@ -341,15 +346,16 @@ class TickAlignment : public ::testing::TestWithParam<TickDelay>
 {
 };
 
-TEST_P(TickAlignment, landsJustAfterTheNextWholeSecond)
+TEST_P(TickAlignment, landsJustAfterTheNextWholeMinute)
 {
     EXPECT_EQ(TaskScheduler::msecsToNextTick(GetParam().now), GetParam().delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TickAlignment,
-                         ::testing::Values(TickDelay{"on_the_second", QTime(7, 4, 59), 1005},
-                                           TickDelay{"just_after", QTime(7, 5, 0, 5), 1000},
-                                           TickDelay{"late", QTime(7, 5, 0, 999), 6}),
+                         ::testing::Values(TickDelay{"second_59", QTime(7, 4, 59), 1005},
+                                           TickDelay{"just_after", QTime(7, 5, 0, 5), 60000},
+                                           TickDelay{"late", QTime(7, 5, 0, 999), 59006},
+                                           TickDelay{"just_before", QTime(7, 5, 59, 998), 7}),
                          caseName<TickDelay>);
 
 // A real timer: while a reminder's modal loop runs, the driven timer keeps
@@ -366,7 +372,10 @@ TEST_F(TaskSchedulerTest, drivenTimerKeepsTickingUnderAReminder)
 
     bool ranUnderReminder = false;
     hint.onShow = [&] {
+        // The next minute comes while the reminder is up; the timer is made
+        // to fire at once instead of a minute later.
         clock.current = at(kSunday, 9, 31);
+        timer.setInterval(10);
         QEventLoop loop;
         QTimer giveUp;
         QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -388,6 +397,7 @@ TEST_F(TaskSchedulerTest, drivenTimerKeepsTickingUnderAReminder)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(ranUnderReminder);
     EXPECT_EQ(ran(), QStringList{QStringLiteral("next")});
+    EXPECT_EQ(timer.interval(), 60005) << "not realigned to the next minute";
 }
 
 } // namespace
