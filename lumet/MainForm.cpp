@@ -337,6 +337,10 @@ void TMainForm::UpdateMenuState()
 
     setRunning(Timer1, state.chimeTimer);
     MStartTimer->setText(state.startTimerCaption);
+    // A timer started afresh ticks within a second, as it was made; its ticks
+    // then wait for the next minute (TaskScheduler::drive).
+    if (state.taskTimer && !Timer2.isActive())
+        Timer2.setInterval(1000);
     setRunning(Timer2, state.taskTimer);
 }
 

@@ -118,6 +118,13 @@ TEST_F(MainFormTasksTest, startUpLoadsTheTaskFileAndRunsTheTimer)
     m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 1));
     form->Timer2Timer();
     EXPECT_TRUE(m_power.requests.isEmpty());
+
+    // Switched on again after its ticks were set to wait for a whole minute,
+    // it ticks within a second first, so that the next minute is not missed.
+    form->Timer2.setInterval(59000);
+    form->MStartTimer->trigger();
+    EXPECT_TRUE(form->Timer2.isActive());
+    EXPECT_EQ(form->Timer2.interval(), 1000);
 }
 
 TEST_F(MainFormTasksTest, missingTaskFileIsAnEmptyTableWithoutMessage)
