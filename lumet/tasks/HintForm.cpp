@@ -62,11 +62,20 @@ void THintForm::FormShow()
     m_ui->Memo1->setFocus();
 }
 
+void THintForm::setVisible(bool visible)
+{
+    // Desktop-centre placement, at every showing. Placed while still hidden:
+    // a window moved once mapped can leave Qt with a stale idea of where it
+    // is, and a drag started from there jumps.
+    if (visible && !isVisible()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QDialog::setVisible(visible);
+}
+
 void THintForm::showEvent(QShowEvent* event)
 {
-    // Desktop-centre placement, at every showing.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     FormShow();
     QDialog::showEvent(event);
 }

@@ -30,6 +30,8 @@ public:
     bool isHintShown() const override { return isVisible(); }
     void showHintModal() override { exec(); }
 
+    void setVisible(bool visible) override;
+
     // Puts the size and the positions of the parts in place.
     void FormCreate();
     // Fills the text area from HintText.
