@@ -20,6 +20,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 
 if(LUMET_BUILD_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
   include(GoogleTest)

@@ -16,6 +16,8 @@
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
+#include "lumet/tasks/AutoTask.h"
+#include "lumet/tasks/TaskScheduler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,6 +86,19 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
         *this, std::move(stage),
         StageCharacter{[this] { return ShowLumet; }, [this] { return LumetFile; }});
     connect(m_stage.get(), &Stage::menuRequested, this, &TMainForm::popupMenu);
+
+    TaskSchedulerServices tasks;
+    tasks.clock = m_services.clock;
+    tasks.shell = m_services.shell;
+    tasks.power = m_services.power;
+    tasks.playSoundReference = [this](const QString& reference) {
+        m_sound->PlaySoundReference(reference);
+    };
+    tasks.taskTimerOn = [this] { return StartTask; };
+    tasks.runModalStep = [this](const std::function<void()>& step) { RunModalStep(step); };
+    m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks));
+    m_scheduler->drive(Timer2);
+    connect(m_scheduler.get(), &TaskScheduler::ticked, this, &TMainForm::Timer2Timer);
 
     buildMenu();
 
@@ -267,8 +282,11 @@ void TMainForm::FormCreate()
     });
     // 10. The plug-ins are handed the native window, which exists by now.
     runStep([this] { m_sound->loadPlugins(winId()); });
-    // 11. TODO(task table issue): the task table from DataFolder(DataDir).taskFile(),
-    //     which is missing until the user saves tasks; until then it is empty.
+    // 11. The task table from the user's "Tasks.lit"; a missing file (a user
+    //     who never saved a task) is an empty table.
+    Tasks = std::make_unique<TAutoTask>();
+    m_scheduler->setTable(Tasks.get());
+    runStep([this] { loadTasks(); });
 
     // 12. Only now may the menu's commands run.
     CommandsEnabled = true;
@@ -307,7 +325,49 @@ void TMainForm::readSettings()
 
 int TMainForm::taskCount() const
 {
-    return 0; // TODO(task table issue): Tasks->Count once the task table exists
+    return Tasks ? Tasks->Count : 0;
+}
+
+QString TMainForm::tasksFile() const
+{
+    return DataFolder(DataDir).taskFile();
+}
+
+// A file that cannot be read throws before the table changes, so the table
+// stays empty and start-up shows the error once.
+void TMainForm::loadTasks()
+{
+    if (Tasks)
+        Tasks->LoadFromFile(tasksFile());
+}
+
+void TMainForm::ReloadTasks()
+{
+    Timer2.stop();
+    if (!Tasks)
+        return;
+    Tasks->Clear();
+    runStep([this] { loadTasks(); });
+}
+
+void TMainForm::setHintForm(IHintWindow* form)
+{
+    m_scheduler->setHintWindow(form);
+}
+
+void TMainForm::Timer2Timer()
+{
+    m_scheduler->Timer2Timer();
+}
+
+void TMainForm::RunTask(int task)
+{
+    m_scheduler->RunTask(task);
+}
+
+void TMainForm::ShutdownComputer(bool powerOff)
+{
+    m_scheduler->ShutdownComputer(powerOff);
 }
 
 void TMainForm::UpdateMenuState()
@@ -324,6 +384,10 @@ void TMainForm::UpdateMenuState()
 
     setRunning(Timer1, state.chimeTimer);
     MStartTimer->setText(state.startTimerCaption);
+    // A timer started afresh ticks within a second, as it was made; its ticks
+    // then wait for the next minute (TaskScheduler::drive).
+    if (state.taskTimer && !Timer2.isActive())
+        Timer2.setInterval(1000);
     setRunning(Timer2, state.taskTimer);
 }
 
@@ -389,7 +453,10 @@ void TMainForm::FormClose()
         return;
     m_formClosed = true;
     m_sound->unloadPlugins();
-    // TODO(task table issue): Tasks is destroyed here; it is not written back.
+    // The table is not written back: only the options dialog writes the file.
+    Timer2.stop();
+    m_scheduler->setTable(nullptr);
+    Tasks.reset();
 }
 
 void TMainForm::FormDestroy()

@@ -17,14 +17,19 @@
 class IClock;
 class IFileOpenDialog;
 class ILibraryLoader;
+class IHintWindow;
 class IMessageBox;
+class IPower;
 class IProgramLauncher;
+class IShell;
 class IStageDesktop;
 class IStageView;
 class ITempFolder;
 class IWindowHints;
 class SoundSystem;
 class TAboutForm;
+class TAutoTask;
+class TaskScheduler;
 struct TSwfInfo;
 
 // What the main window works with. Not owned; all must outlive it.
@@ -38,6 +43,8 @@ struct MainFormServices
     ILibraryLoader* libraries = nullptr;   // the sound library and the music plug-ins
     IClock* clock = nullptr;               // the hourly chime's time
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
+    IShell* shell = nullptr;               // "Run program" tasks
+    IPower* power = nullptr;               // turn-off and restart tasks
     // The folder of the program file, ending in "/".
     QString programDir;
     // The user's data folder, ending in "/"; empty: the one of the user
@@ -108,6 +115,14 @@ public:
     void MSelectLumetClick() { m_characters->MSelectLumetClick(); }
     void MShowLumetClick() { m_characters->MShowLumetClick(); }
 
+    // The task timer: Timer2's tick, and the actions of a due task.
+    void Timer2Timer();
+    void RunTask(int task);
+    void ShutdownComputer(bool powerOff);
+    // Reloads the task table after the options dialog has saved the task
+    // file: Timer2 stops; the caller's UpdateMenuState starts it again.
+    void ReloadTasks();
+
     // Tray menu commands.
     void MAboutClick();
     void MStartScreenSaversClick();
@@ -149,6 +164,7 @@ public:
     int ClockRingIndex = 0;
     QString ClockMusicFile;
     bool StartTask = false;
+    std::unique_ptr<TAutoTask> Tasks; // from start-up step 11 to FormClose
 
     // --- The program's own ---
 
@@ -161,6 +177,8 @@ public:
     void popupMenu(const QPoint& at);
 
     void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+    // The reminder window of hint tasks; without one they show nothing.
+    void setHintForm(IHintWindow* form);
 
     // Every sound of the program goes through here.
     SoundSystem& sound() { return *m_sound; }
@@ -192,12 +210,15 @@ private:
     int readInteger(const TRegistry& key, const QString& name, int fallback);
     QString readString(const TRegistry& key, const QString& name, const QString& fallback);
     int taskCount() const;
+    QString tasksFile() const;
+    void loadTasks();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
     MainFormServices m_services;
     std::unique_ptr<SoundSystem> m_sound;
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<CharacterCommands> m_characters;
+    std::unique_ptr<TaskScheduler> m_scheduler;
     TAboutForm* m_aboutForm = nullptr;
     bool m_closed = false;
     bool m_formClosed = false;

@@ -2,17 +2,22 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "lumet/sound/SoundSystem.h"
+#include "lumet/tasks/HintForm.h"
+#include "lumet/tasks/TaskForm.h"
 #include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
 #include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
+#include "platform/x11/LogindPower.h"
 #include "platform/x11/PrivateTempFolder.h"
 #include "platform/x11/QtFileOpenDialog.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11Shell.h"
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
 
@@ -45,6 +50,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     X11StageDesktop stageDesktop;
     QtFileOpenDialog openDialog;
+    X11Shell shell;
+    LogindPower power;
 
     MainFormServices services;
     services.registry = registry.backends();
@@ -55,6 +62,8 @@ int main(int argc, char* argv[])
     services.libraries = &libraries;
     services.clock = &clock;
     services.openDialog = &openDialog;
+    services.shell = &shell;
+    services.power = &power;
     services.programDir = programDir;
     services.displayFolder = DisplayFolderName(qEnvironmentVariable("DISPLAY"));
     services.stageDesktop = &stageDesktop;
@@ -71,8 +80,17 @@ int main(int argc, char* argv[])
         mainForm.FormCreate();
         TAboutForm aboutForm(launcher, &mainForm);
         mainForm.setAboutForm(&aboutForm);
-        // The options, password, task and reminder forms join here with
-        // their own parts of the program.
+        // The options and password forms join here with their own parts of
+        // the program; the options dialog hands task lines to the wizard.
+        TaskFormServices taskServices;
+        taskServices.openDialog = &openDialog;
+        taskServices.ringNames = [&mainForm] { return mainForm.sound().library().ringNames(); };
+        taskServices.playRing = [&mainForm](int index) {
+            mainForm.sound().library().playRing(index);
+        };
+        TTaskForm taskForm(std::move(taskServices));
+        THintForm hintForm;
+        mainForm.setHintForm(&hintForm);
 
         if (!mainForm.isClosed()) {
             if (mainForm.ShowLumet)

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TaskScheduler.h"
+
+#include "AutoTask.h"
+#include "TaskLine.h"
+#include "platform/Clock.h"
+#include "platform/Power.h"
+#include "platform/Shell.h"
+
+#include <QTimer>
+
+namespace {
+
+// A tick lands this long after the whole minute, so that timer jitter never
+// puts it just before one.
+constexpr int kTickLagMs = 5;
+// A tick this early in a minute, after one in the minute before, stands in for
+// a second 0 that no tick fell in (the machine was busy); later, or after a
+// longer gap (the timer was off, the machine slept), the minute is not made up
+// for.
+constexpr int kLateTickWindowMs = 2500;
+
+QDateTime minuteOf(const QDateTime& t)
+{
+    const QTime time = t.time();
+    return QDateTime(t.date(), QTime(time.hour(), time.minute()));
+}
+
+} // namespace
+
+TaskScheduler::TaskScheduler(TaskSchedulerServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+int TaskScheduler::msecsToNextTick(const QTime& now)
+{
+    return 60000 - (now.second() * 1000 + now.msec()) + kTickLagMs;
+}
+
+void TaskScheduler::drive(QTimer& timer)
+{
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, [this, &timer] {
+        timer.setInterval(msecsToNextTick(m_services.clock->now().time()));
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT ticked(); }, Qt::QueuedConnection);
+    });
+}
+
+bool TaskScheduler::startsMinute(const QDateTime& now) const
+{
+    const QDateTime minute = minuteOf(now);
+    if (minute == m_lastExamined)
+        return false; // a second tick in the same second 0, or a re-entry
+    if (now.time().second() == 0)
+        return true;
+    // No tick fell in second 0: the first tick after it examines the minute.
+    const int intoMinute = now.time().second() * 1000 + now.time().msec();
+    return m_lastTick.isValid() && minuteOf(m_lastTick).addSecs(60) == minute &&
+           intoMinute <= kLateTickWindowMs;
+}
+
+void TaskScheduler::Timer2Timer()
+{
+    if (!m_services.taskTimerOn || !m_services.taskTimerOn()) {
+        m_lastTick = QDateTime();
+        return;
+    }
+    const QDateTime now = m_services.clock->now();
+    const bool examine = startsMinute(now);
+    m_lastTick = now;
+    if (!examine)
+        return;
+    // Marked before any task runs: a tick re-entered from a reminder must
+    // not examine this minute again.
+    m_lastExamined = minuteOf(now);
+
+    const QString today = ShortDateText(now.date());
+    // The table is read afresh for each task: it may be gone by the time a
+    // reminder closes (the program is ending).
+    for (int task = 0; m_table && task < m_table->Count; ++task) {
+        if (isDue(task, now, today))
+            RunTask(task);
+    }
+}
+
+bool TaskScheduler::isDue(int task, const QDateTime& now, const QString& today) const
+{
+    const auto hour = TaskNumber(m_table->GetField(task, TaskField::Hour));
+    const auto minute = TaskNumber(m_table->GetField(task, TaskField::Minute));
+    if (!hour || !minute || *hour != now.time().hour() || *minute != now.time().minute())
+        return false;
+
+    const QString cycleDay = m_table->GetField(task, TaskField::CycleDay);
+    switch (TaskNumber(m_table->GetField(task, TaskField::Cycle)).value_or(0)) {
+    case TaskCycle::EveryDay:
+        return true;
+    case TaskCycle::EveryWeek:
+        // Qt counts Monday 1 to Sunday 7; the task file Sunday 0 to Saturday 6.
+        return TaskNumber(cycleDay) == now.date().dayOfWeek() % 7;
+    case TaskCycle::EveryMonth:
+        return TaskNumber(cycleDay) == now.date().day();
+    case TaskCycle::AssignedTime:
+        return cycleDay == today;
+    default:
+        return false;
+    }
+}
+
+void TaskScheduler::RunTask(int task)
+{
+    if (!m_table)
+        return;
+    const QString content = m_table->GetField(task, TaskField::Content);
+    switch (TaskNumber(m_table->GetField(task, TaskField::Action)).value_or(0)) {
+    case TaskAction::TurnOff:
+        ShutdownComputer(true);
+        break;
+    case TaskAction::Restart:
+        ShutdownComputer(false);
+        break;
+    case TaskAction::RunProgram:
+        if (m_services.shell)
+            m_services.shell->open(content); // a failure shows nothing
+        break;
+    case TaskAction::AlarmClock:
+        if (m_services.playSoundReference)
+            m_services.playSoundReference(content);
+        break;
+    case TaskAction::Hint: {
+        if (!m_services.hint)
+            break;
+        m_services.hint->setHintText(content);
+        const QString sound = m_table->GetField(task, TaskField::HintSound);
+        if (!sound.isEmpty() && m_services.playSoundReference)
+            m_services.playSoundReference(sound); // starts before the window shows
+        // There is one reminder window: a reminder that falls due while it is
+        // up takes its place there instead of opening a second one.
+        if (m_services.hint->isHintShown())
+            break;
+        IHintWindow* hint = m_services.hint;
+        if (m_services.runModalStep)
+            m_services.runModalStep([hint] { hint->showHintModal(); });
+        else
+            hint->showHintModal();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TaskScheduler::ShutdownComputer(bool powerOff)
+{
+    if (m_services.power)
+        m_services.power->shutdown(powerOff);
+}

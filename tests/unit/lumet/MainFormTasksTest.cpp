@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's task table: loaded at start-up, reloaded after the
+// options dialog, freed at close, and the task timer's tick with its actions.
+#include "lumet/MainForm.h"
+#include "lumet/tasks/AutoTask.h"
+#include "lumet/tasks/TaskLine.h"
+#include "lumet/tasks/TaskScheduler.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeLibraryLoader.h"
+#include "platform/fake/FakeMessageBox.h"
+#include "platform/fake/FakePower.h"
+#include "platform/fake/FakeProgramLauncher.h"
+#include "platform/fake/FakeRegistryStorage.h"
+#include "platform/fake/FakeShell.h"
+#include "platform/fake/FakeTempFolder.h"
+#include "platform/fake/FakeWindowHints.h"
+#include "shared/SettingsKeys.h"
+#include "shared/TextListFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HintRecorder final : public IHintWindow
+{
+public:
+    void setHintText(const QString& text) override { texts.append(text); }
+    bool isHintShown() const override { return false; }
+    void showHintModal() override
+    {
+        if (onShow)
+            onShow();
+    }
+    QStringList texts;
+    std::function<void()> onShow;
+};
+
+class MainFormTasksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Lumets")));
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
+        m_temp.dir = m_dir.filePath(QStringLiteral("tmp/"));
+    }
+
+    // Settings with the task timer on (ApplicationDir set: no first start).
+    std::unique_ptr<TMainForm> startForm(bool startTask = true)
+    {
+        {
+            TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
+            key.SetRootKey(RootKey::LocalMachine);
+            EXPECT_TRUE(key.OpenKey(SettingsKeys::LumetKey, true));
+            key.WriteString(SettingsKeys::ApplicationDir, m_programDir);
+            key.WriteBool(SettingsKeys::StartTask, startTask);
+        }
+        MainFormServices services;
+        services.registry.storage = &m_storage;
+        services.messages = &m_messages;
+        services.launcher = &m_launcher;
+        services.windowHints = &m_hints;
+        services.tempFolder = &m_temp;
+        services.libraries = &m_libraries;
+        services.clock = &m_clock;
+        services.shell = &m_shell;
+        services.power = &m_power;
+        services.programDir = m_programDir;
+        auto form = std::make_unique<TMainForm>(services);
+        form->setHintForm(&m_hint);
+        form->FormCreate();
+        return form;
+    }
+
+    void writeTasks(const QStringList& lines)
+    {
+        SaveTextList(m_programDir + QStringLiteral("Tasks.lit"), lines);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_programDir;
+    FakeRegistryStorage m_storage;
+    FakeMessageBox m_messages;
+    FakeProgramLauncher m_launcher;
+    FakeWindowHints m_hints;
+    FakeTempFolder m_temp;
+    FakeLibraryLoader m_libraries;
+    FakeClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 59, 59))};
+    FakeShell m_shell;
+    FakePower m_power;
+    HintRecorder m_hint;
+};
+
+TEST_F(MainFormTasksTest, startUpLoadsTheTaskFileAndRunsTheTimer)
+{
+    writeTasks({"1,3,Mail,1,,9,0,/usr/bin/mail,", "0,1,Off,1,,9,0,,", "1,2,Restart,1,,9,1,,"});
+    auto form = startForm();
+    ASSERT_TRUE(form->Tasks);
+    EXPECT_EQ(form->Tasks->Count, 2);
+    EXPECT_TRUE(form->Timer2.isActive());
+    EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Stop Task Timer"));
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    form->Timer2Timer();
+    EXPECT_EQ(m_shell.opened, QStringList{QStringLiteral("/usr/bin/mail")});
+    EXPECT_TRUE(m_power.requests.isEmpty()); // the inactive turn-off stays off
+
+    // The command switches the timer off without touching the table.
+    form->MStartTimer->trigger();
+    EXPECT_FALSE(form->Timer2.isActive());
+    EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 1));
+    form->Timer2Timer();
+    EXPECT_TRUE(m_power.requests.isEmpty());
+
+    // Switched on again after its ticks were set to wait for a whole minute,
+    // it ticks within a second first, so that the next minute is not missed.
+    form->Timer2.setInterval(59000);
+    form->MStartTimer->trigger();
+    EXPECT_TRUE(form->Timer2.isActive());
+    EXPECT_EQ(form->Timer2.interval(), 1000);
+}
+
+TEST_F(MainFormTasksTest, missingTaskFileIsAnEmptyTableWithoutMessage)
+{
+    auto form = startForm();
+    ASSERT_TRUE(form->Tasks);
+    EXPECT_EQ(form->Tasks->Count, 0);
+    EXPECT_FALSE(form->Timer2.isActive());
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+TEST_F(MainFormTasksTest, unreadableTaskFileIsReportedOnceAndLeavesTheTableEmpty)
+{
+    ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Tasks.lit")));
+    auto form = startForm();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0],
+              QStringLiteral("Cannot open file %1Tasks.lit").arg(m_programDir));
+    EXPECT_EQ(form->Tasks->Count, 0);
+    EXPECT_TRUE(form->CommandsEnabled); // start-up went on to the end
+}
+
+TEST_F(MainFormTasksTest, reloadReadsTheNewFileAndTheMenuStateRestartsTheTimer)
+{
+    writeTasks({"1,4,Alarm,1,,9,0,_1,"});
+    auto form = startForm();
+    ASSERT_TRUE(form->Timer2.isActive());
+    writeTasks({"1,4,A,1,,9,0,_1,", "1,4,B,1,,9,0,_2,", "1,4,C,1,,9,0,_3,"});
+    form->ReloadTasks();
+    EXPECT_FALSE(form->Timer2.isActive());
+    EXPECT_EQ(form->Tasks->Count, 3);
+    EXPECT_EQ(form->Tasks->GetField(2, TaskField::Title), QStringLiteral("C"));
+    form->UpdateMenuState();
+    EXPECT_TRUE(form->Timer2.isActive());
+
+    writeTasks({"0,4,A,1,,9,0,_1,"});
+    form->ReloadTasks();
+    form->UpdateMenuState();
+    EXPECT_EQ(form->Tasks->Count, 0);
+    EXPECT_FALSE(form->Timer2.isActive());
+}
+
+TEST_F(MainFormTasksTest, reminderIsAModalStepOfTheMainWindow)
+{
+    writeTasks({JoinTaskFields(
+        {"1", "5", "Hint", "1", "", "9", "0", EscapeTaskText(QStringLiteral("Tea\r\ntime")), ""})});
+    auto form = startForm();
+    bool enabledWhileShown = true;
+    m_hint.onShow = [&] {
+        enabledWhileShown =
+            form->CommandsEnabled || form->MExit->isEnabled() || form->MAbout->isEnabled();
+    };
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    form->Timer2Timer();
+    EXPECT_EQ(m_hint.texts, QStringList{QStringLiteral("Tea\r\ntime")});
+    EXPECT_FALSE(enabledWhileShown);
+    EXPECT_TRUE(form->CommandsEnabled);
+    EXPECT_TRUE(form->MExit->isEnabled());
+}
+
+TEST_F(MainFormTasksTest, closeFreesTheTableAndStopsTheTimer)
+{
+    writeTasks({"1,1,Off,1,,9,0,,"});
+    auto form = startForm();
+    form->requestClose();
+    EXPECT_FALSE(form->Tasks);
+    EXPECT_FALSE(form->Timer2.isActive());
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    form->Timer2Timer();
+    form->RunTask(0);
+    EXPECT_TRUE(m_power.requests.isEmpty());
+}
+
+} // namespace
