@@ -7,6 +7,8 @@
 #include "MenuState.h"
 #include "lumet/characters/CharacterLibrary.h"
 #include "lumet/sound/SoundSystem.h"
+#include "lumet/tasks/AutoTask.h"
+#include "lumet/tasks/TaskScheduler.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/StageDesktop.h"
@@ -16,8 +18,6 @@
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
-#include "lumet/tasks/AutoTask.h"
-#include "lumet/tasks/TaskScheduler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,8 +42,7 @@ QString withSlash(const QString& dir)
 // read-only); a test gives one of its own.
 QString userDataDir(const MainFormServices& services)
 {
-    return services.dataDir.isEmpty() ? DataFolder::forUser().path()
-                                      : withSlash(services.dataDir);
+    return services.dataDir.isEmpty() ? DataFolder::forUser().path() : withSlash(services.dataDir);
 }
 
 // "Options ..." needs the options dialog. Until it exists the item is shown

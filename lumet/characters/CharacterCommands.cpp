@@ -137,7 +137,8 @@ void CharacterCommands::MSelectLumetClick()
         const QString folder = QFileInfo(data.charactersFolder()).isDir()
                                    ? data.charactersFolder()
                                    : m_services.programDir + SettingsKeys::CharactersFolder;
-        const QString chosen = m_services.openDialog->openFile(m_services.owner, kOpenFilter, folder);
+        const QString chosen =
+            m_services.openDialog->openFile(m_services.owner, kOpenFilter, folder);
         if (chosen.isEmpty())
             return; // cancelled
         // Read first: a name that cannot be read is reported and changes

@@ -7,8 +7,10 @@
 #include "platform/fake/FakeFileOpenDialog.h"
 #include "platform/fake/FakeLibraryLoader.h"
 #include "platform/fake/FakeMessageBox.h"
+#include "platform/fake/FakePower.h"
 #include "platform/fake/FakeProgramLauncher.h"
 #include "platform/fake/FakeRegistryStorage.h"
+#include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeStageDesktop.h"
 #include "platform/fake/FakeStageView.h"
 #include "platform/fake/FakeTempFolder.h"
@@ -56,6 +58,8 @@ protected:
         s.libraries = &m_libraries;
         s.clock = &m_clock;
         s.openDialog = &m_openDialog;
+        s.shell = &m_shell;
+        s.power = &m_power;
         s.programDir = m_programDir;
         s.dataDir = m_dataDir;
         s.stageDesktop = &m_desktop;
@@ -171,6 +175,8 @@ protected:
     FakeLibraryLoader m_libraries;
     FakeClock m_clock;
     FakeFileOpenDialog m_openDialog;
+    FakeShell m_shell;
+    FakePower m_power;
     FakeStageDesktop m_desktop;
     FakeStageView* m_view = nullptr; // the last view made, owned by its form
 };

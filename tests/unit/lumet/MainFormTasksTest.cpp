@@ -5,20 +5,11 @@
 #include "lumet/tasks/AutoTask.h"
 #include "lumet/tasks/TaskLine.h"
 #include "lumet/tasks/TaskScheduler.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeLibraryLoader.h"
-#include "platform/fake/FakeMessageBox.h"
-#include "platform/fake/FakePower.h"
-#include "platform/fake/FakeProgramLauncher.h"
-#include "platform/fake/FakeRegistryStorage.h"
-#include "platform/fake/FakeShell.h"
-#include "platform/fake/FakeTempFolder.h"
-#include "platform/fake/FakeWindowHints.h"
 #include "shared/SettingsKeys.h"
 #include "shared/TextListFile.h"
+#include "support/MainFormFixture.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,61 +29,35 @@ public:
     std::function<void()> onShow;
 };
 
-class MainFormTasksTest : public ::testing::Test
+class MainFormTasksTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Lumets")));
-        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
-        m_temp.dir = m_dir.filePath(QStringLiteral("tmp/"));
+        MainFormFixture::SetUp();
+        m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(8, 59, 59));
     }
 
     // Settings with the task timer on (ApplicationDir set: no first start).
     std::unique_ptr<TMainForm> startForm(bool startTask = true)
     {
-        {
-            TRegistry key(RegistryBackends{&m_storage, nullptr, nullptr});
-            key.SetRootKey(RootKey::LocalMachine);
-            EXPECT_TRUE(key.OpenKey(SettingsKeys::LumetKey, true));
-            key.WriteString(SettingsKeys::ApplicationDir, m_programDir);
-            key.WriteBool(SettingsKeys::StartTask, startTask);
-        }
-        MainFormServices services;
-        services.registry.storage = &m_storage;
-        services.messages = &m_messages;
-        services.launcher = &m_launcher;
-        services.windowHints = &m_hints;
-        services.tempFolder = &m_temp;
-        services.libraries = &m_libraries;
-        services.clock = &m_clock;
-        services.shell = &m_shell;
-        services.power = &m_power;
-        services.programDir = m_programDir;
-        auto form = std::make_unique<TMainForm>(services);
+        writeSettingsOfThisFolder(startTask ? "\"StartTask\"=dword:00000001"
+                                            : "\"StartTask\"=dword:00000000");
+        auto form = makeForm();
         form->setHintForm(&m_hint);
         form->FormCreate();
         return form;
     }
 
+    // The user's task file.
+    QString tasksFile() const { return m_dataDir + QStringLiteral("Tasks.lit"); }
+
     void writeTasks(const QStringList& lines)
     {
-        SaveTextList(m_programDir + QStringLiteral("Tasks.lit"), lines);
+        ASSERT_TRUE(QDir().mkpath(m_dataDir));
+        SaveTextList(tasksFile(), lines);
     }
 
-    QTemporaryDir m_dir;
-    QString m_programDir;
-    FakeRegistryStorage m_storage;
-    FakeMessageBox m_messages;
-    FakeProgramLauncher m_launcher;
-    FakeWindowHints m_hints;
-    FakeTempFolder m_temp;
-    FakeLibraryLoader m_libraries;
-    FakeClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(8, 59, 59))};
-    FakeShell m_shell;
-    FakePower m_power;
     HintRecorder m_hint;
 };
 
@@ -138,11 +103,10 @@ TEST_F(MainFormTasksTest, missingTaskFileIsAnEmptyTableWithoutMessage)
 
 TEST_F(MainFormTasksTest, unreadableTaskFileIsReportedOnceAndLeavesTheTableEmpty)
 {
-    ASSERT_TRUE(QDir().mkpath(m_programDir + QStringLiteral("Tasks.lit")));
+    ASSERT_TRUE(QDir().mkpath(tasksFile()));
     auto form = startForm();
     ASSERT_EQ(m_messages.shown.size(), 1);
-    EXPECT_EQ(m_messages.shown[0],
-              QStringLiteral("Cannot open file %1Tasks.lit").arg(m_programDir));
+    EXPECT_EQ(m_messages.shown[0], QStringLiteral("Cannot open file ") + tasksFile());
     EXPECT_EQ(form->Tasks->Count, 0);
     EXPECT_TRUE(form->CommandsEnabled); // start-up went on to the end
 }
