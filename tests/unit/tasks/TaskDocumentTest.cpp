@@ -7,22 +7,16 @@
 #include "platform/x11/X11Shell.h"
 #include "support/DesktopSession.h"
 #include "support/EnvScope.h"
-#include "support/TestHome.h"
-
-#include <QApplication>
-
-#include <memory>
+#include "support/XcbTestMain.h"
 
 namespace {
-
-DesktopSession* g_desktop = nullptr; // the private X server of this run
 
 TEST_F(TaskActionsTest, documentOpensWithTheDefaultApplication)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/xdg-open")))
         GTEST_SKIP() << "xdg-open is not installed";
-    ASSERT_TRUE(g_desktop && !g_desktop->display().isEmpty())
-        << (g_desktop ? g_desktop->lastError().toStdString() : "no X server");
+    const DesktopSession* x = privateXServer();
+    ASSERT_TRUE(x && !x->display().isEmpty()) << (x ? x->lastError().toStdString() : "no X server");
     const QString record = path(QStringLiteral("opened-with"));
     const QString viewer = path(QStringLiteral("viewer.sh"));
     writeFile(viewer,
@@ -53,28 +47,3 @@ TEST_F(TaskActionsTest, documentOpensWithTheDefaultApplication)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    if (!homeIsThrowaway())
-        return 2;
-    ::testing::InitGoogleTest(&argc, argv);
-    // Documents are opened through the xcb platform's desktop services (the
-    // offscreen platform has none), and xdg-open asks for a display before
-    // it looks up default applications: the application needs a private X
-    // server before it is made. Listing the tests needs none.
-    std::unique_ptr<DesktopSession> desktop;
-    if (!GTEST_FLAG_GET(list_tests)) {
-        desktop = std::make_unique<DesktopSession>(
-            DesktopSession::Options{.screen = {640, 480}, .windowManager = false, .tray = false});
-        if (desktop->start()) {
-            qputenv("DISPLAY", desktop->display().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            g_desktop = desktop.get();
-        }
-    }
-    QApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
-    g_desktop = nullptr;
-    return result;
-}
