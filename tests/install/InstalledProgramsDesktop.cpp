@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "InstalledProgramsDesktop.h"
+
+#include "shared/SettingsKeys.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool setWritable(const QString& path, bool writable)
+{
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    const mode_t write = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = writable ? (st.st_mode | S_IWUSR) : (st.st_mode & ~write);
+    return ::chmod(name.constData(), mode & 07777) == 0;
+}
+
+// Whether the program carries the settings dialog: its form's class name is
+// in the binary once the dialog is built into it.
+bool hasSettingsDialog(const QString& nimbra)
+{
+    QFile file(nimbra);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("TMainForm");
+}
+
+} // namespace
+
+void InstalledProgramsDesktop::TearDown()
+{
+    for (const QString& path : m_readOnly)
+        setWritable(path, true);
+    LumetDesktopFixture::TearDown();
+}
+
+void InstalledProgramsDesktop::makeReadOnly(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString& path : paths) {
+        ASSERT_TRUE(setWritable(path, false)) << path.toStdString();
+        m_readOnly.append(path);
+    }
+}
+
+void InstalledProgramsDesktop::expectLumetShowsItsCharacter(const QString& prefix)
+{
+    const QString programDir =
+        QFileInfo(prefix + QStringLiteral("/lib/lumet")).canonicalFilePath() + QLatin1Char('/');
+    m_lumet = m_desktop.startProgram(prefix + QStringLiteral("/bin/lumet"));
+    ASSERT_NE(m_lumet, nullptr) << m_desktop.lastError().toStdString();
+    const qint64 pid = m_lumet->processId();
+
+    // A start-up error would stand before the stage in a message box.
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        const auto w = stage(pid);
+        return (w && w->viewable) || !dialogs(pid).empty() ||
+               m_lumet->state() == QProcess::NotRunning;
+    })) << "no character, no message";
+    ASSERT_TRUE(dialogs(pid).empty()) << "a message box instead of the character";
+    const auto shown = stage(pid);
+    ASSERT_TRUE(shown.has_value()) << "lumet ended";
+    EXPECT_TRUE(waitForMovieDrawn(shown->geometry, kDefaultMovie));
+
+    EXPECT_TRUE(m_desktop.stopProgram(m_lumet)) << "lumet ended on SIGTERM";
+    // The first start records the program folder: the link's real target.
+    EXPECT_EQ(storedString(SettingsKeys::ApplicationDir), programDir);
+}
+
+void InstalledProgramsDesktop::expectNimbraConfigureOpensItsDialog(const QString& prefix)
+{
+    const QString program = prefix + QStringLiteral("/bin/nimbra");
+    const bool dialogBuilt = hasSettingsDialog(program);
+    QProcess* nimbra = m_desktop.startProgram(program, {QStringLiteral("/c")});
+    ASSERT_NE(nimbra, nullptr) << m_desktop.lastError().toStdString();
+    const qint64 pid = nimbra->processId();
+
+    std::optional<Window> dialog;
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        for (const Window& w : m_desktop.windowsOf(pid))
+            if (w.viewable && w.name.trimmed() == QLatin1String("Nimbra"))
+                dialog = w;
+        return dialog || nimbra->state() == QProcess::NotRunning;
+    })) << "nimbra /c neither showed its dialog nor ended";
+
+    if (dialogBuilt) {
+        ASSERT_TRUE(dialog.has_value())
+            << "nimbra /c ended without its dialog:\n"
+            << m_desktop.programLog(nimbra).toStdString();
+        EXPECT_EQ(dialog->name, QStringLiteral("Nimbra "));
+        m_desktop.stopProgram(nimbra);
+        return;
+    }
+    EXPECT_FALSE(dialog.has_value()) << "a window from a program without its dialog";
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return nimbra->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(nimbra->exitCode(), 0) << m_desktop.programLog(nimbra).toStdString();
+}
