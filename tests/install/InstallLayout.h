@@ -19,10 +19,9 @@
 
 inline const QString kProgramFolder = QStringLiteral("lib/lumet");
 
-inline const QStringList kIconSizes = {QStringLiteral("16"),  QStringLiteral("22"),
-                                       QStringLiteral("24"),  QStringLiteral("32"),
-                                       QStringLiteral("48"),  QStringLiteral("64"),
-                                       QStringLiteral("128"), QStringLiteral("256")};
+inline const QStringList kIconSizes = {
+    QStringLiteral("16"), QStringLiteral("22"), QStringLiteral("24"),  QStringLiteral("32"),
+    QStringLiteral("48"), QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("256")};
 
 // Links and the programs they must reach inside the program folder.
 struct InstalledLink
@@ -139,10 +138,10 @@ inline ToolResult runTool(const QString& program, const QStringList& args,
 // in `log` when it failed.
 inline bool installBuildInto(const QString& prefix, QString* log)
 {
-    const ToolResult result = runTool(QStringLiteral(LUMET_CMAKE_COMMAND),
-                                      {QStringLiteral("--install"),
-                                       QStringLiteral(LUMET_BINARY_DIR),
-                                       QStringLiteral("--prefix"), prefix});
+    const ToolResult result =
+        runTool(QStringLiteral(LUMET_CMAKE_COMMAND),
+                {QStringLiteral("--install"), QStringLiteral(LUMET_BINARY_DIR),
+                 QStringLiteral("--prefix"), prefix});
     if (log)
         *log = QString::fromUtf8(result.out + result.err);
     return result.exitCode == 0;

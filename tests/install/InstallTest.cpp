@@ -17,7 +17,8 @@ namespace {
 
 std::string listed(const QStringList& paths)
 {
-    return paths.isEmpty() ? std::string("(none)") : paths.join(QStringLiteral("\n  ")).toStdString();
+    return paths.isEmpty() ? std::string("(none)")
+                           : paths.join(QStringLiteral("\n  ")).toStdString();
 }
 
 class InstalledTree : public ::testing::Test
@@ -65,8 +66,9 @@ TEST_F(InstalledTree, programFolderIsTheBuildsProgramFolder)
     QDirIterator it(QStringLiteral(LUMET_APP_DIR), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo built(it.next());
-        const QFileInfo copy(installed + QLatin1Char('/') +
-                             QDir(QStringLiteral(LUMET_APP_DIR)).relativeFilePath(built.filePath()));
+        const QFileInfo copy(
+            installed + QLatin1Char('/') +
+            QDir(QStringLiteral(LUMET_APP_DIR)).relativeFilePath(built.filePath()));
         if (built.suffix() == QLatin1String("lit"))
             continue;
         const bool library = built.fileName().endsWith(QLatin1String(".so"));
@@ -92,9 +94,10 @@ TEST_F(InstalledTree, linksReachTheProgramsWhereverThePrefixMoves)
     const QString moved = other.path() + QStringLiteral("/moved");
     ASSERT_TRUE(QDir().rename(prefix(), moved));
     for (const InstalledLink& link : kInstalledLinks)
-        EXPECT_EQ(QFileInfo(moved + QLatin1Char('/') + QLatin1String(link.path)).canonicalFilePath(),
-                  QFileInfo(moved + QStringLiteral("/lib/lumet/") + QLatin1String(link.program))
-                      .canonicalFilePath())
+        EXPECT_EQ(
+            QFileInfo(moved + QLatin1Char('/') + QLatin1String(link.path)).canonicalFilePath(),
+            QFileInfo(moved + QStringLiteral("/lib/lumet/") + QLatin1String(link.program))
+                .canonicalFilePath())
             << link.path;
     ASSERT_TRUE(QDir().rename(moved, prefix()));
 }
@@ -124,7 +127,7 @@ TEST_F(InstalledTree, binariesSearchNoFolderOfTheBuild)
         const QString file = it.next();
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly) || f.read(4) != QByteArray("\x7f"
-                                                                     "ELF"))
+                                                                    "ELF"))
             continue;
         ++binaries;
         const ToolResult dynamic = runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), file});
@@ -154,14 +157,14 @@ TEST_F(InstalledTree, entriesNameWhatIsInstalled)
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.desktopFile);
-        const QMap<QString, QString> entry =
-            desktopEntry(path(QStringLiteral("share/applications/") + QLatin1String(e.desktopFile)));
+        const QMap<QString, QString> entry = desktopEntry(
+            path(QStringLiteral("share/applications/") + QLatin1String(e.desktopFile)));
         EXPECT_EQ(entry.value(QStringLiteral("Exec")), QLatin1String(e.exec));
         const QString program = entry.value(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0);
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("bin/") + program)).isExecutable());
         const QString icon = entry.value(QStringLiteral("Icon"));
-        EXPECT_TRUE(
-            QFileInfo::exists(path(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icon))))
+        EXPECT_TRUE(QFileInfo::exists(
+            path(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icon))))
             << icon.toStdString();
         for (const QString& size : kIconSizes)
             EXPECT_TRUE(QFileInfo::exists(
@@ -227,8 +230,8 @@ class InstalledFileCheck : public InstalledTree, public ::testing::WithParamInte
 TEST_P(InstalledFileCheck, passes)
 {
     const CheckerCase& c = GetParam();
-    const ToolResult result = runTool(QLatin1String(c.tool),
-                                      QStringList(c.arguments) << path(QLatin1String(c.file)));
+    const ToolResult result =
+        runTool(QLatin1String(c.tool), QStringList(c.arguments) << path(QLatin1String(c.file)));
     EXPECT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
     // desktop-file-validate passes entries with warnings; none is wanted.
     if (QLatin1String(c.tool) == QLatin1String("desktop-file-validate")) {
@@ -238,17 +241,22 @@ TEST_P(InstalledFileCheck, passes)
 
 INSTANTIATE_TEST_SUITE_P(
     InstallTest, InstalledFileCheck,
-    ::testing::Values(
-        CheckerCase{"lumet_desktop_entry", "desktop-file-validate", {}, "share/applications/lumet.desktop"},
-        CheckerCase{"nimbra_desktop_entry", "desktop-file-validate", {}, "share/applications/nimbra.desktop"},
-        CheckerCase{"lumet_metainfo",
-                    "appstreamcli",
-                    {QStringLiteral("validate"), QStringLiteral("--no-net")},
-                    "share/metainfo/org.orvane.lumet.metainfo.xml"},
-        CheckerCase{"nimbra_metainfo",
-                    "appstreamcli",
-                    {QStringLiteral("validate"), QStringLiteral("--no-net")},
-                    "share/metainfo/org.orvane.nimbra.metainfo.xml"}),
+    ::testing::Values(CheckerCase{"lumet_desktop_entry",
+                                  "desktop-file-validate",
+                                  {},
+                                  "share/applications/lumet.desktop"},
+                      CheckerCase{"nimbra_desktop_entry",
+                                  "desktop-file-validate",
+                                  {},
+                                  "share/applications/nimbra.desktop"},
+                      CheckerCase{"lumet_metainfo",
+                                  "appstreamcli",
+                                  {QStringLiteral("validate"), QStringLiteral("--no-net")},
+                                  "share/metainfo/org.orvane.lumet.metainfo.xml"},
+                      CheckerCase{"nimbra_metainfo",
+                                  "appstreamcli",
+                                  {QStringLiteral("validate"), QStringLiteral("--no-net")},
+                                  "share/metainfo/org.orvane.nimbra.metainfo.xml"}),
     caseName<CheckerCase>);
 
 struct ManualCase
@@ -268,11 +276,11 @@ TEST_P(ManualPage, rendersWithoutWarnings)
     QProcessEnvironment env;
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    const ToolResult result = runTool(
-        QStringLiteral("man"),
-        {QStringLiteral("--warnings"), QStringLiteral("-l"),
-         path(QStringLiteral("share/man/man1/") + QLatin1String(c.page))},
-        env);
+    const ToolResult result =
+        runTool(QStringLiteral("man"),
+                {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                 path(QStringLiteral("share/man/man1/") + QLatin1String(c.page))},
+                env);
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_EQ(result.err, QByteArray());
     const QString text = QString::fromUtf8(result.out);

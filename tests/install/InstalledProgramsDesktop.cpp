@@ -14,7 +14,9 @@ namespace {
 
 bool setWritable(const QString& path, bool writable)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &st) != 0)
         return false;
@@ -96,9 +98,8 @@ void InstalledProgramsDesktop::expectNimbraConfigureOpensItsDialog(const QString
     })) << "nimbra /c neither showed its dialog nor ended";
 
     if (dialogBuilt) {
-        ASSERT_TRUE(dialog.has_value())
-            << "nimbra /c ended without its dialog:\n"
-            << m_desktop.programLog(nimbra).toStdString();
+        ASSERT_TRUE(dialog.has_value()) << "nimbra /c ended without its dialog:\n"
+                                        << m_desktop.programLog(nimbra).toStdString();
         EXPECT_EQ(dialog->name, QStringLiteral("Nimbra "));
         m_desktop.stopProgram(nimbra);
         return;

@@ -60,7 +60,8 @@ TEST_F(DebianPackage, dependsOnTheLibrariesAndTheProgramsItCalls)
     for (const char* wanted :
          {"libqt6webenginecore6-bin", "qt6-qpa-plugins", "xdg-utils", "libqt6widgets6",
           "libqt6webenginewidgets6", "libsdl2-2.0-0", "libmpg123-0", "libturbojpeg0", "libc6"})
-        EXPECT_TRUE(names.contains(QLatin1String(wanted))) << wanted << " not in " << depends.toStdString();
+        EXPECT_TRUE(names.contains(QLatin1String(wanted)))
+            << wanted << " not in " << depends.toStdString();
 }
 
 TEST_F(DebianPackage, holdsWhatTheInstallHoldsUnderUsr)
