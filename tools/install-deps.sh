@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian and npm package that building, running and testing
 # both programs need. Idempotent and non-interactive; safe to run repeatedly.
 set -euo pipefail
@@ -22,6 +23,9 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-eng
   # sound tests
   sox lame
+  # install and package: the icons' sizes, the checks of the installed files,
+  # the Debian package and its check
+  librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
 )
 
 SUDO=""
