@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --build build --target format` reformats every C++ file of the project;
 # `format-check` fails when one is not formatted.
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test command with a throwaway HOME and XDG folders, removed after
 # it, so that no test reads or writes the files of the user running it.
 set -u
