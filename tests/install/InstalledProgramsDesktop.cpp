@@ -2,6 +2,7 @@
 #include "InstalledProgramsDesktop.h"
 
 #include "shared/SettingsKeys.h"
+#include "support/LumetSettingsFile.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -83,29 +84,45 @@ void InstalledProgramsDesktop::expectLumetShowsItsCharacter(const QString& prefi
 
 void InstalledProgramsDesktop::expectNimbraConfigureOpensItsDialog(const QString& prefix)
 {
+    // As after lumet's first start, so that the dialog has nothing to
+    // complain about before it opens.
+    const QString programDir =
+        QFileInfo(prefix + QStringLiteral("/lib/lumet")).canonicalFilePath() + QLatin1Char('/');
+    LumetSettingsFile(m_desktop.configHome() + QStringLiteral("/Orvane/registry.reg"))
+        .write(programDir, {});
+
     const QString program = prefix + QStringLiteral("/bin/nimbra");
     const bool dialogBuilt = hasSettingsDialog(program);
     QProcess* nimbra = m_desktop.startProgram(program, {QStringLiteral("/c")});
     ASSERT_NE(nimbra, nullptr) << m_desktop.lastError().toStdString();
     const qint64 pid = nimbra->processId();
 
+    // The caption has a trailing space; a message box would be "Nimbra".
     std::optional<Window> dialog;
-    ASSERT_TRUE(m_desktop.waitUntil([&] {
-        for (const Window& w : m_desktop.windowsOf(pid))
-            if (w.viewable && w.name.trimmed() == QLatin1String("Nimbra"))
+    QStringList seen;
+    m_desktop.waitUntil([&] {
+        for (const Window& w : m_desktop.windowsOf(pid)) {
+            if (!w.viewable)
+                continue;
+            if (!seen.contains(w.name))
+                seen.append(w.name);
+            if (w.name == QLatin1String("Nimbra "))
                 dialog = w;
+        }
         return dialog || nimbra->state() == QProcess::NotRunning;
-    })) << "nimbra /c neither showed its dialog nor ended";
+    });
+    const std::string windows = "windows seen: \"" +
+                                seen.join(QStringLiteral("\", \"")).toStdString() + "\"\n" +
+                                m_desktop.programLog(nimbra).toStdString();
 
     if (dialogBuilt) {
-        ASSERT_TRUE(dialog.has_value()) << "nimbra /c ended without its dialog:\n"
-                                        << m_desktop.programLog(nimbra).toStdString();
-        EXPECT_EQ(dialog->name, QStringLiteral("Nimbra "));
+        EXPECT_TRUE(dialog.has_value()) << "no window titled \"Nimbra \"; " << windows;
         m_desktop.stopProgram(nimbra);
         return;
     }
-    EXPECT_FALSE(dialog.has_value()) << "a window from a program without its dialog";
+    // Until the dialog is built into the program, /c ends at once, quietly.
+    EXPECT_TRUE(seen.isEmpty()) << windows;
     ASSERT_TRUE(m_desktop.waitUntil([&] { return nimbra->state() == QProcess::NotRunning; }));
     EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(nimbra->exitCode(), 0) << m_desktop.programLog(nimbra).toStdString();
+    EXPECT_EQ(nimbra->exitCode(), 0) << windows;
 }
