@@ -144,8 +144,8 @@ protected:
         ASSERT_EQ(m_desktop.runTool(QStringLiteral("hsetroot"), {QStringLiteral("-full"), file}),
                   0);
         // hsetroot leaves the root's own background set: the screen shows it,
-        // near both ends (on every monitor).
-        const QPoint last(size.width() - 5, size.height() - 5);
+        // near both ends (on every monitor). The tray stands at the bottom.
+        const QPoint last(size.width() - 5, size.height() / 2);
         ASSERT_TRUE(m_desktop.waitUntil([&] {
             return m_desktop.grab(QRect(5, 5, 1, 1)).pixel(0, 0) == m_wallpaper.pixel(5, 5) &&
                    m_desktop.grab(QRect(last, QSize(1, 1))).pixel(0, 0) == m_wallpaper.pixel(last);
