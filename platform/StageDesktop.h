@@ -2,14 +2,15 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
-#include <QSize>
 
 class QWindow;
 
-// What the stage needs of the desktop it stands on: the screen, the request
+// What the stage needs of the desktop it stands on: its monitors, the request
 // that uncovers the desktop, a copy of the screen's pixels, and the desktop
-// layer for its window.
+// layer for its window. Places and sizes are in the desktop's logical pixels
+// (those of window positions), unless said otherwise.
 class IStageDesktop
 {
 public:
@@ -18,18 +19,19 @@ public:
     IStageDesktop(const IStageDesktop&) = delete;
     IStageDesktop& operator=(const IStageDesktop&) = delete;
 
-    // The size of the primary screen in pixels now; an empty size when there
-    // is no screen.
-    virtual QSize screenSize() = 0;
+    // Every monitor's rectangle now, the primary first; none when there is no
+    // screen.
+    virtual QList<QRect> monitors() = 0;
     // Asks the window manager to show the desktop (every ordinary window
     // minimised). Does nothing without a window manager; never fails.
     virtual void showDesktop() = 0;
     // Blocks the calling thread for `ms` milliseconds without processing
     // events, so that the desktop settles before it is copied.
     virtual void wait(int ms) = 0;
-    // A copy of `area` of the whole screen, `area`'s size exactly; parts that
-    // lie outside the screen are black. A null image when the screen cannot
-    // be read.
+    // A copy of `area` of the whole desktop, whichever monitors it lies on, in
+    // device pixels: `area`'s size times the device pixel ratio of the
+    // monitor that holds most of it (which the image carries). Parts on no
+    // monitor are black. A null image when the screen cannot be read.
     virtual QImage grabScreen(const QRect& area) = 0;
     // Puts `window` on the desktop layer: below every ordinary window, kept
     // when the desktop is shown, out of the taskbar and pager. Call it after

@@ -59,9 +59,9 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
 
 Stage::~Stage() = default;
 
-QSize Stage::screenSize() const
+QList<QRect> Stage::monitors() const
 {
-    return m_services.desktop ? m_services.desktop->screenSize() : QSize();
+    return m_services.desktop ? m_services.desktop->monitors() : QList<QRect>();
 }
 
 void Stage::setCorner(StageCorner corner)
@@ -72,8 +72,16 @@ void Stage::setCorner(StageCorner corner)
 
 void Stage::PlaceStage(StageRule rule, const TSwfInfo& info)
 {
-    const QRect stage = PlaceStageRect(rule, StageCorner{m_rect.left, m_rect.top},
-                                       FitStageSize(StageSizeOf(info), screenSize()), screenSize());
+    const QList<QRect> desktop = monitors();
+    const StageCorner corner{m_rect.left, m_rect.top};
+    const QSize size = StageSizeOf(info);
+    // Fitted to the monitor its corner is on; the primary for the default
+    // corner, which a huge stage would push off every monitor.
+    const QRect home = corner.left == -1 || corner.top == -1
+                           ? desktop.value(0)
+                           : StageMonitor(QRect(corner.left, corner.top, 1, 1), desktop);
+    const QSize fitted = FitStageSize(size, home.size());
+    const QRect stage = PlaceStageRect(rule, corner, fitted, desktop);
     m_rect.left = stage.left();
     m_rect.top = stage.top();
     m_rect.right = m_rect.left + stage.width();

@@ -4,6 +4,7 @@
 #include "lumet/stage/StagePlacement.h"
 #include "shared/Registry.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -162,7 +163,7 @@ private:
     void pause();
     void pauseAnswered(quint64 ticket);
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
-    QSize screenSize() const;
+    QList<QRect> monitors() const;
 
     QWidget& m_window;
     StageServices m_services;

@@ -24,40 +24,61 @@ QSize FitStageSize(QSize size, QSize screen)
     return size.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, QSize screen)
+QRect StageMonitor(const QRect& stage, const QList<QRect>& monitors)
+{
+    QRect best = monitors.value(0);
+    qint64 bestShare = 0;
+    for (const QRect& monitor : monitors) {
+        const QRect common = stage.intersected(monitor);
+        const qint64 share = qint64(common.width()) * common.height();
+        if (share > bestShare) {
+            best = monitor;
+            bestShare = share;
+        }
+    }
+    return best;
+}
+
+QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList<QRect>& monitors)
 {
     const int w = size.width();
     const int h = size.height();
-    const int defaultLeft = screen.width() - w - kMargin;
-    const int defaultTop = kMargin;
+    const QRect primary = monitors.value(0);
+    QRect desktop;
+    for (const QRect& monitor : monitors)
+        desktop = desktop.united(monitor);
+    const int defaultLeft = primary.x() + primary.width() - w - kMargin;
+    const int defaultTop = primary.y() + kMargin;
 
     int left = corner.left;
     int top = corner.top;
     switch (rule) {
     case StageRule::Startup:
-        // A corner stored on a larger screen falls back to the default; one
+        // A corner stored on a larger desktop falls back to the default; one
         // that only reaches past the edge stays where it was put.
-        if (left == -1 || left > screen.width())
+        if (left == -1 || left > desktop.x() + desktop.width())
             left = defaultLeft;
-        if (top == -1 || top > screen.height())
+        if (top == -1 || top > desktop.y() + desktop.height())
             top = defaultTop;
         break;
-    case StageRule::Menu:
+    case StageRule::Menu: {
         if (left == -1)
             left = defaultLeft;
         if (top == -1)
             top = defaultTop;
-        // Pulled back inside the screen, bottom and top first, then right
-        // and left: a stage larger than the screen ends at its top left.
-        if (top + h > screen.height())
-            top = screen.height() - h;
-        if (top < 0)
-            top = 0;
-        if (left + w > screen.width())
-            left = screen.width() - w;
-        if (left < 0)
-            left = 0;
+        // Pulled back inside its monitor, bottom and top first, then right
+        // and left: a stage larger than the monitor ends at its top left.
+        const QRect screen = StageMonitor(QRect(left, top, w, h), monitors);
+        if (top + h > screen.y() + screen.height())
+            top = screen.y() + screen.height() - h;
+        if (top < screen.y())
+            top = screen.y();
+        if (left + w > screen.x() + screen.width())
+            left = screen.x() + screen.width() - w;
+        if (left < screen.x())
+            left = screen.x();
         break;
+    }
     case StageRule::Dialog:
         if (left == -1)
             left = defaultLeft;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -30,7 +31,14 @@ struct StageCorner
     int top = -1;
 };
 
+// The monitor that holds the largest part of `stage`: the first of
+// `monitors` (the primary) when none holds any; an empty rectangle when
+// there are no monitors.
+QRect StageMonitor(const QRect& stage, const QList<QRect>& monitors);
+
 // The stage rectangle that `rule` gives for a stage of `size` whose corner
-// was `corner`, on a screen of `screen`. The default corner is
-// (screen width - width - 50, 50).
-QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, QSize screen);
+// was `corner`, on a desktop of `monitors` (the primary first). The default
+// corner is 50 pixels in from the primary's top right corner. At start-up a
+// corner anywhere on the desktop stays (a stage left on another monitor comes
+// back there); the menu rule pulls the stage inside the monitor it stands on.
+QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList<QRect>& monitors);

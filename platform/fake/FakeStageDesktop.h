@@ -8,12 +8,18 @@
 #include <QPointer>
 #include <QWindow>
 
-// A screen of the test's size and colour that records what was asked of it;
-// waits return at once and only add up.
+// A primary monitor of the test's size (and more monitors when asked for), in
+// one colour, that records what was asked of it; waits return at once and
+// only add up.
 class FakeStageDesktop final : public IStageDesktop
 {
 public:
-    QSize screenSize() override { return screen; }
+    QList<QRect> monitors() override
+    {
+        if (screen.isEmpty())
+            return {};
+        return QList<QRect>{QRect(primaryAt, screen)} + others;
+    }
     void showDesktop() override { ++desktopShown; }
     void wait(int ms) override { waited.append(ms); }
     QImage grabScreen(const QRect& area) override
@@ -31,7 +37,9 @@ public:
         desktopWindowsWhileVisible.append(window && window->isVisible());
     }
 
-    QSize screen{1024, 768};
+    QSize screen{1024, 768}; // the primary's size; empty: no screen at all
+    QPoint primaryAt;
+    QList<QRect> others;
     QColor colour{40, 90, 160};
     bool unreadable = false;
     int desktopShown = 0;

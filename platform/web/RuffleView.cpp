@@ -45,6 +45,9 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // Nobody clicks a character on the desktop before it may be heard: its
+    // sound plays from the start, and again after every new page.
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     QObject::connect(m_view.get(), &QWebEngineView::loadFinished, m_view.get(), [this](bool ok) {
         if (m_complete)
             m_complete(ok);

@@ -5,13 +5,16 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,12 +24,90 @@ Display* x11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+// The screen (Qt's name for a monitor) that holds most of `area`; the
+// primary when none holds any of it.
+QScreen* screenUnder(const QRect& area)
+{
+    QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestShare = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = area.intersected(screen->geometry());
+        const qint64 share = qint64(common.width()) * common.height();
+        if (share > bestShare) {
+            best = screen;
+            bestShare = share;
+        }
+    }
+    return best;
+}
+
+// Qt keeps a screen's top left corner in device pixels and scales only what
+// lies inside it.
+QRect toDevice(const QRect& logical, const QScreen* screen)
+{
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint offset = logical.topLeft() - origin;
+    const auto scaled = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+    return {origin + QPoint(scaled(offset.x()), scaled(offset.y())),
+            QSize(scaled(logical.width()), scaled(logical.height()))};
+}
+
+// `area` of the root window in device pixels, read straight from the
+// server; a null image when it cannot be read.
+QImage readRoot(Display* display, const QRect& area)
+{
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                             static_cast<unsigned>(area.width()),
+                             static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    const bool plain = shot->bits_per_pixel == 32 && shot->red_mask == 0xff0000 &&
+                       shot->green_mask == 0xff00 && shot->blue_mask == 0xff &&
+                       shot->byte_order == LSBFirst;
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (plain) {
+            std::memcpy(line, shot->data + qsizetype(y) * shot->bytes_per_line,
+                        size_t(area.width()) * 4);
+            for (int x = 0; x < area.width(); ++x)
+                line[x] |= 0xff000000;
+            continue;
+        }
+        // Any other visual, pixel by pixel, by its masks.
+        const auto channel = [](unsigned long pixel, unsigned long mask) {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (!((mask >> shift) & 1))
+                ++shift;
+            const unsigned long max = mask >> shift;
+            return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+        };
+        for (int x = 0; x < area.width(); ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            line[x] = qRgb(channel(pixel, shot->red_mask), channel(pixel, shot->green_mask),
+                           channel(pixel, shot->blue_mask));
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
 } // namespace
 
-QSize X11StageDesktop::screenSize()
+QList<QRect> X11StageDesktop::monitors()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+    QList<QRect> result;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return result;
+    result.append(primary->geometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            result.append(screen->geometry());
+    return result;
 }
 
 void X11StageDesktop::showDesktop()
@@ -54,21 +135,36 @@ void X11StageDesktop::wait(int ms)
 
 QImage X11StageDesktop::grabScreen(const QRect& area)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || area.isEmpty())
+    Display* display = x11Display();
+    const QScreen* home = screenUnder(area);
+    if (!display || !home || area.isEmpty())
         return {};
-    QImage result(area.size(), QImage::Format_RGB32);
+    // At device pixels: a copy at logical size, scaled up by the page,
+    // would blur the desktop under the stage and show a seam.
+    const QRect target = toDevice(area, home);
+    QImage result(target.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
-    // Only the part on the screen is asked for: the rest stays black.
-    const QRect onScreen = area.intersected(screen->geometry());
-    if (onScreen.isEmpty())
-        return result;
-    const QPixmap shot =
-        screen->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height());
-    if (shot.isNull())
-        return {};
+    const QRect root(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                     DisplayHeight(display, DefaultScreen(display)));
     QPainter painter(&result);
-    painter.drawPixmap(onScreen.topLeft() - area.topLeft(), shot);
+    // Each monitor's own part; between and beyond them the desktop shows
+    // nothing, and the backdrop stays black there.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect part = area.intersected(screen->geometry());
+        if (part.isEmpty())
+            continue;
+        // Reading past the root would be an X error that ends the program.
+        const QRect source = toDevice(part, screen).intersected(root);
+        if (source.isEmpty())
+            continue;
+        const QImage shot = readRoot(display, source);
+        if (shot.isNull())
+            return {};
+        const QRect into = toDevice(part, home).translated(-target.topLeft());
+        painter.drawImage(into, shot);
+    }
+    painter.end();
+    result.setDevicePixelRatio(home->devicePixelRatio());
     return result;
 }
 

@@ -3,12 +3,12 @@
 
 #include "platform/StageDesktop.h"
 
-// The primary screen through Qt, the EWMH "show desktop" request and the
-// desktop window type through Xlib.
+// The monitors through Qt; the screen copy, the EWMH "show desktop" request
+// and the desktop window type through Xlib.
 class X11StageDesktop final : public IStageDesktop
 {
 public:
-    QSize screenSize() override;
+    QList<QRect> monitors() override;
     void showDesktop() override;
     void wait(int ms) override;
     QImage grabScreen(const QRect& area) override;

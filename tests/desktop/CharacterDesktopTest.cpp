@@ -286,4 +286,87 @@ TEST_F(CharacterDesktop, libraryFileThatHasGoneIsReported)
     EXPECT_EQ(storedFileAtExit(), libraryFile(kDefaultMovie));
 }
 
+// A start-up build that fails (the backdrop cannot be written where a folder
+// stands in its place) leaves no window behind: the menu offers "Show Lumet",
+// which builds the stage once it can be.
+TEST_F(CharacterDesktop, stageThatCannotBeBuiltAtStartUpIsNotShownAndShowLumetBuildsIt)
+{
+    const QString blocker = backdropFile() + QStringLiteral("/keep");
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    const qint64 pid = startLumetPid();
+    ASSERT_GT(pid, 0);
+    std::optional<Window> box;
+    ASSERT_TRUE(m_desktop.waitUntil(
+        [&] {
+            const auto shown = dialogs(pid);
+            if (!shown.empty())
+                box = shown.back();
+            return box.has_value();
+        },
+        60000))
+        << "no error box";
+    m_desktop.click(box->geometry.center());
+    m_desktop.key(QStringLiteral("Return"));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return dialogs(pid).empty(); }));
+
+    EXPECT_TRUE(stageHidden(pid)) << describeStage(pid);
+    const auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(readMenu(*menu, {QStringLiteral("Show Lumet")}));
+    ASSERT_TRUE(closeMenu(pid));
+
+    ASSERT_TRUE(QDir(backdropFile()).removeRecursively());
+    ASSERT_TRUE(clickMenuItem(pid, QStringLiteral("Show Lumet")));
+    EXPECT_TRUE(stageShownAt(pid, QRect(defaultCorner(kDefaultMovie.size), kDefaultMovie.size)))
+        << describeStage(pid);
+}
+
+// A header that declares 8000 x 8000 pixels: the stage fits the monitor,
+// square as the movie.
+TEST_F(CharacterDesktop, hugeMovieGetsAStageNoLargerThanTheMonitor)
+{
+    const QString huge = m_desktop.root() + QStringLiteral("/huge.swf");
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // "FWS" 6, its length, a frame rectangle of 19-bit fields 0..160000
+    // twips both ways, 24 frames a second, one frame, the end tag.
+    const char header[] = "FWS\x06\x19\x00\x00\x00\x98\x00\x00\x4e\x20\x00\x00\x01"
+                          "\x38\x80\x00\x00\x18\x01\x00\x00\x00";
+    ASSERT_EQ(file.write(header, sizeof header - 1), 25);
+    file.close();
+    writeSettings("\"LumetPlayMode\"=dword:00000003\r\n\"LumetFile\"=\"" + huge.toUtf8() + "\"");
+
+    const qint64 pid = startLumetPid();
+    ASSERT_GT(pid, 0);
+    const QSize fitted(768, 768);
+    EXPECT_TRUE(stageShownAt(pid, QRect(defaultCorner(fitted), fitted))) << describeStage(pid);
+}
+
+// The tray menu answers while a message box is up, showing every command
+// disabled.
+TEST_F(CharacterDesktop, menuOpensWithCommandsDisabledWhileAMessageIsUp)
+{
+    const QString own = m_desktop.root() + QStringLiteral("/own.swf");
+    ASSERT_TRUE(QFile::copy(builtMovie(kPuffMovie), own));
+    writeSettings("\"ShowLumet\"=dword:00000000\r\n\"LumetFile\"=\"" + own.toUtf8() + "\"");
+    const qint64 pid = startLumetPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(openMenu(pid));
+    ASSERT_TRUE(closeMenu(pid));
+    ASSERT_TRUE(QFile::remove(own));
+    ASSERT_TRUE(clickMenuItem(pid, QStringLiteral("Show Lumet")));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return !dialogs(pid).empty(); })) << "no message";
+
+    const auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    const QStringList commands = {QStringLiteral("About ..."), QStringLiteral("Lumet Files"),
+                                  QStringLiteral("Start Screen Saver"), QStringLiteral("Exit")};
+    const auto text = readMenu(*menu, commands);
+    ASSERT_TRUE(text);
+    for (const QString& caption : commands)
+        EXPECT_FALSE(drawnEnabled(*text->find(caption))) << caption.toStdString();
+    ASSERT_TRUE(closeMenu(pid));
+    EXPECT_TRUE(answerMessage(pid, QStringLiteral("Please select a flash lumet file.")));
+}
+
 } // namespace

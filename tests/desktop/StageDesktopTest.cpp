@@ -31,9 +31,9 @@ const QRect kDefaultStage(QPoint(1024 - 160 - 50, 50), kDefaultMovie.size);
 
 // A wallpaper with smooth colour changes everywhere, so that a stage whose
 // backdrop were taken from the wrong place, or blurred, would show.
-QImage wallpaper(int variant)
+QImage wallpaper(int variant, QSize size = kScreen)
 {
-    QImage image(kScreen, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const int r = (x / 4 + variant * 90) % 256;
@@ -119,6 +119,9 @@ private:
 class StageDesktop : public LumetDesktopFixture
 {
 protected:
+    StageDesktop() = default;
+    explicit StageDesktop(const DesktopSession::Options& options) : LumetDesktopFixture(options) {}
+
     void SetUp() override
     {
         LumetDesktopFixture::SetUp();
@@ -134,15 +137,41 @@ protected:
 
     void setWallpaper(int variant)
     {
-        m_wallpaper = wallpaper(variant);
+        const QSize size = m_desktop.grab().size();
+        m_wallpaper = wallpaper(variant, size);
         const QString file = m_desktop.root() + QStringLiteral("/wallpaper%1.png").arg(variant);
         ASSERT_TRUE(m_wallpaper.save(file));
         ASSERT_EQ(m_desktop.runTool(QStringLiteral("hsetroot"), {QStringLiteral("-full"), file}),
                   0);
-        // hsetroot leaves the root's own background set: the screen shows it.
+        // hsetroot leaves the root's own background set: the screen shows it,
+        // near both ends (on every monitor). The tray stands at the bottom.
+        const QPoint last(size.width() - 5, size.height() / 2);
         ASSERT_TRUE(m_desktop.waitUntil([&] {
-            return m_desktop.grab(QRect(5, 5, 1, 1)).pixel(0, 0) == m_wallpaper.pixel(5, 5);
+            return m_desktop.grab(QRect(5, 5, 1, 1)).pixel(0, 0) == m_wallpaper.pixel(5, 5) &&
+                   m_desktop.grab(QRect(last, QSize(1, 1))).pixel(0, 0) == m_wallpaper.pixel(last);
         }));
+    }
+
+    // Presses the left button at `from`, moves to `to` in steps, releases.
+    void drag(QPoint from, QPoint to)
+    {
+        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(from.x()),
+                                     QString::number(from.y()), QStringLiteral("mousedown"),
+                                     QStringLiteral("1")}),
+                  0);
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step)
+            m_desktop.moveMouse(from + (to - from) * step / kSteps);
+        ASSERT_TRUE(m_desktop.waitUntil([&] {
+            for (const Window& w : m_desktop.windowsOf(lumetPid()))
+                if (w.viewable && w.geometry.topLeft() != QPoint(0, 0) && w.geometry.contains(to))
+                    return true;
+            return false;
+        })) << "the stage did not follow the mouse";
+        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mouseup"), QStringLiteral("1")}),
+                  0);
     }
 
     // lumet's stage window once it is on the screen at `where`.
@@ -330,6 +359,75 @@ TEST_F(StageDesktop, fileNameWithQuotesAndHashPlaysAndInjectsNothing)
     ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
     EXPECT_EQ(pixelsOf(kDefaultStage, QColor(0xff, 0, 0), 25), 0);
     EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
+}
+
+// Two monitors side by side on one screen, the primary on the right.
+class TwoMonitorStage : public StageDesktop
+{
+protected:
+    TwoMonitorStage() : StageDesktop(DesktopSession::Options{QSize(2048, 768)}) {}
+
+    // After the wallpaper: hsetroot fills each monitor with the whole picture.
+    void splitMonitors()
+    {
+        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xrandr"),
+                                    {QStringLiteral("--setmonitor"), QStringLiteral("*right"),
+                                     QStringLiteral("1024/271x768/203+1024+0"),
+                                     QStringLiteral("screen")}),
+                  0);
+        ASSERT_EQ(
+            m_desktop.runTool(QStringLiteral("xrandr"),
+                              {QStringLiteral("--setmonitor"), QStringLiteral("left"),
+                               QStringLiteral("1024/271x768/203+0+0"), QStringLiteral("none")}),
+            0);
+    }
+};
+
+TEST_F(TwoMonitorStage, startsOnThePrimaryAndMatchesTheWallpaperAcrossBoth)
+{
+    setWallpaper(0);
+    splitMonitors();
+    const QRect primaryCorner(QPoint(2048 - 160 - 50, 50), kDefaultMovie.size);
+    ASSERT_TRUE(startLumet());
+    ASSERT_TRUE(waitForStage(primaryCorner)) << describeStage(lumetPid());
+    ASSERT_TRUE(waitForMovieDrawn(primaryCorner, kDefaultMovie));
+    EXPECT_TRUE(waitForSeamless(primaryCorner)) << seamPsnr(primaryCorner);
+
+    // Half on each monitor: both halves of the backdrop are the desktop's.
+    const QRect across(QPoint(1024 - 80, 300), kDefaultMovie.size);
+    const QPoint grip = primaryCorner.center();
+    drag(grip, grip + across.topLeft() - primaryCorner.topLeft());
+    ASSERT_TRUE(waitForStage(across)) << describeStage(lumetPid());
+    ASSERT_TRUE(waitForMovieDrawn(across, kDefaultMovie));
+    EXPECT_TRUE(waitForSeamless(across)) << seamPsnr(across);
+
+    // All on the other monitor.
+    const QRect left(QPoint(200, 400), kDefaultMovie.size);
+    drag(across.center(), across.center() + left.topLeft() - across.topLeft());
+    ASSERT_TRUE(waitForStage(left)) << describeStage(lumetPid());
+    ASSERT_TRUE(waitForMovieDrawn(left, kDefaultMovie));
+    EXPECT_TRUE(waitForSeamless(left)) << seamPsnr(left);
+
+    // Stored where it stands, in the desktop's pixels.
+    ::kill(static_cast<pid_t>(lumetPid()), SIGTERM);
+    ASSERT_TRUE(waitForExit(m_lumet));
+    EXPECT_EQ(storedInteger(SettingsKeys::Left), left.x());
+    EXPECT_EQ(storedInteger(SettingsKeys::Top), left.y());
+}
+
+// Qt scaling 2: the stage is laid out in logical pixels, the screen and the
+// backdrop are in device pixels.
+TEST_F(StageDesktop, scaledTwiceMatchesTheWallpaperAtDevicePixels)
+{
+    setWallpaper(1);
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const QRect onScreen(QPoint(2 * (512 - 160 - 50), 2 * 50), kDefaultMovie.size * 2);
+    ASSERT_TRUE(startLumet(scaled));
+    ASSERT_TRUE(waitForStage(onScreen)) << describeStage(lumetPid());
+    ASSERT_TRUE(waitForMovieDrawn(onScreen, kDefaultMovie));
+    EXPECT_TRUE(waitForSeamless(onScreen)) << seamPsnr(onScreen);
+    EXPECT_GE(backdropPsnr(onScreen), 45.0);
 }
 
 } // namespace

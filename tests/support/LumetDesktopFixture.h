@@ -56,6 +56,11 @@ public:
     using Window = DesktopSession::Window;
 
 protected:
+    LumetDesktopFixture() = default;
+    // A desktop other than the plain one (a larger screen for several
+    // monitors, say).
+    explicit LumetDesktopFixture(const DesktopSession::Options& options) : m_desktop(options) {}
+
     void SetUp() override;
     void TearDown() override;
 

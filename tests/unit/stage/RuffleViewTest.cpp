@@ -60,10 +60,11 @@ protected:
         m_view.setDocumentComplete([this](bool ok) { m_loaded = m_loaded || ok; });
         m_window.show();
         const QString appDir = QStringLiteral(LUMET_APP_DIR "/");
-        m_view.loadPage(FillStagePage(LoadStageTemplate(), backdropFile,
-                                      appDir + QStringLiteral("Lumets/default.swf"), kStage.width(),
-                                      kStage.height()),
-                        QUrl::fromLocalFile(appDir + QStringLiteral("web/")));
+        m_page = FillStagePage(LoadStageTemplate(), backdropFile,
+                               appDir + QStringLiteral("Lumets/default.swf"), kStage.width(),
+                               kStage.height());
+        m_base = QUrl::fromLocalFile(appDir + QStringLiteral("web/"));
+        m_view.loadPage(m_page, m_base);
     }
 
     QImage grab()
@@ -102,6 +103,37 @@ protected:
         });
     }
 
+    // The state of an audio context the page makes now, once it has left
+    // "suspended"; "suspended" when it never does.
+    QString audioState()
+    {
+        const QString make = QStringLiteral("window.probe=new AudioContext();true;");
+        bool made = false;
+        m_view.view()->page()->runJavaScript(make, [&](const QVariant&) { made = true; });
+        if (!waitFor([&] { return made; }))
+            return {};
+        QString state = QStringLiteral("suspended");
+        waitFor(
+            [&] {
+                bool answered = false;
+                m_view.view()->page()->runJavaScript(QStringLiteral("window.probe.state"),
+                                                     [&](const QVariant& value) {
+                                                         state = value.toString();
+                                                         answered = true;
+                                                     });
+                waitFor([&] { return answered; });
+                return state != QLatin1String("suspended");
+            },
+            10000);
+        return state;
+    }
+
+    void reload()
+    {
+        m_loaded = false;
+        m_view.loadPage(m_page, m_base);
+    }
+
     QWebEnginePage::LifecycleState lifecycle() const
     {
         return m_view.view()->page()->lifecycleState();
@@ -111,7 +143,21 @@ protected:
     QWidget m_window;
     RuffleView m_view{&m_window};
     bool m_loaded = false;
+    QString m_page;
+    QUrl m_base;
 };
+
+// The character's own sound plays from the start: nobody clicks a desktop
+// character to hear it, neither at first nor after the stage was rebuilt.
+TEST_F(RuffleViewTest, soundRunsWithoutAClickAfterLoadAndAfterALoadAgain)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    EXPECT_EQ(audioState(), QStringLiteral("running"));
+
+    reload();
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load again";
+    EXPECT_EQ(audioState(), QStringLiteral("running"));
+}
 
 TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
 {

@@ -13,6 +13,7 @@ struct PlacementCase
     StageCorner corner;
     QSize size;
     QRect expected;
+    QList<QRect> monitors{QRect(0, 0, 1024, 768)}; // the primary first
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os)
@@ -20,7 +21,8 @@ void PrintTo(const PlacementCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const QSize kScreen(1024, 768);
+// 1280 x 1024 at the left, the primary (1024 x 768) right of it and 100 lower.
+const QList<QRect> kTwoMonitors{QRect(1280, 100, 1024, 768), QRect(0, 0, 1280, 1024)};
 
 class StagePlacement : public ::testing::TestWithParam<PlacementCase>
 {
@@ -29,7 +31,7 @@ class StagePlacement : public ::testing::TestWithParam<PlacementCase>
 TEST_P(StagePlacement, rulePlacesTheStage)
 {
     const PlacementCase& c = GetParam();
-    EXPECT_EQ(PlaceStageRect(c.rule, c.corner, c.size, kScreen), c.expected);
+    EXPECT_EQ(PlaceStageRect(c.rule, c.corner, c.size, c.monitors), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +75,57 @@ INSTANTIATE_TEST_SUITE_P(
             "dialogLeavesItOut", StageRule::Dialog, {-40, 700}, {200, 200}, {-40, 700, 200, 200}},
         // Larger than the screen: the menu rule ends at the top left.
         PlacementCase{
-            "menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900}, {0, 0, 1200, 900}}),
+            "menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900}, {0, 0, 1200, 900}},
+        // Two monitors, the primary on the right of the other and lower: the
+        // default corner is the primary's, not the desktop's or 0,0's.
+        PlacementCase{"twoMonitorsStartupDefaultOnThePrimary",
+                      StageRule::Startup,
+                      {-1, -1},
+                      {160, 180},
+                      {1280 + 1024 - 210, 100 + 50, 160, 180},
+                      kTwoMonitors},
+        PlacementCase{"twoMonitorsMenuDefaultOnThePrimary",
+                      StageRule::Menu,
+                      {-1, -1},
+                      {160, 180},
+                      {1280 + 1024 - 210, 100 + 50, 160, 180},
+                      kTwoMonitors},
+        // A stage left on the other monitor comes back there ...
+        PlacementCase{"twoMonitorsStartupKeepsTheOtherMonitor",
+                      StageRule::Startup,
+                      {300, 20},
+                      {160, 180},
+                      {300, 20, 160, 180},
+                      kTwoMonitors},
+        // ... and only a corner beyond the whole desktop falls back.
+        PlacementCase{"twoMonitorsStartupBeyondTheDesktop",
+                      StageRule::Startup,
+                      {2305, 1025},
+                      {160, 180},
+                      {2094, 150, 160, 180},
+                      kTwoMonitors},
+        // The menu rule keeps the stage on the monitor it stands on: pulled
+        // back inside the other monitor's bottom, not the primary's.
+        PlacementCase{"twoMonitorsMenuStaysOnItsMonitor",
+                      StageRule::Menu,
+                      {1200, 1000},
+                      {160, 180},
+                      {1280 - 160, 1024 - 180, 160, 180},
+                      kTwoMonitors},
+        // Straddling the two, it goes to the one with more of it.
+        PlacementCase{"twoMonitorsMenuStraddlingGoesToTheLargerShare",
+                      StageRule::Menu,
+                      {1250, 500},
+                      {160, 180},
+                      {1280, 500, 160, 180},
+                      kTwoMonitors},
+        // On no monitor at all: the primary.
+        PlacementCase{"twoMonitorsMenuOffEveryMonitorGoesToThePrimary",
+                      StageRule::Menu,
+                      {5000, 50},
+                      {160, 180},
+                      {1280 + 1024 - 160, 100, 160, 180},
+                      kTwoMonitors}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StageSize, frameSizeOrTheFallbackWhenTheHeaderGivesNone)

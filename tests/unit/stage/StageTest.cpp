@@ -188,6 +188,22 @@ TEST_F(StageTest, placeSetsTheStageRectangleFromTheHeaderAndTheScreen)
     EXPECT_EQ(stageRect(), QRect(1280 - 1024 - 50, 50, 1024, 1024));
 }
 
+TEST_F(StageTest, hugeMovieFitsTheMonitorItsCornerIsOn)
+{
+    // A small monitor left of the primary, which starts at 800,0.
+    m_desktop.primaryAt = QPoint(800, 0);
+    m_desktop.screen = QSize(1024, 768);
+    m_desktop.others = {QRect(0, 0, 800, 600)};
+
+    m_stage->setCorner({-1, -1});
+    m_stage->PlaceStage(StageRule::Startup, movieOfSize(8000, 8000));
+    EXPECT_EQ(stageRect(), QRect(800 + 1024 - 768 - 50, 50, 768, 768));
+
+    m_stage->setCorner({10, 10});
+    m_stage->PlaceStage(StageRule::Menu, movieOfSize(8000, 8000));
+    EXPECT_EQ(stageRect(), QRect(10, 0, 600, 600));
+}
+
 // Hiding, showing and rebuilding, with the player's pauses answering only
 // when the script says so.
 enum class Step
