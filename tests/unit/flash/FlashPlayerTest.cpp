@@ -284,8 +284,8 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
     play(path);
     const QUrl pageUrl = page()->url();
     pump(3000);
-    EXPECT_NE(page()->title(), QStringLiteral("owned"));
-    EXPECT_EQ(page()->url(), pageUrl);
+    EXPECT_NE(page()->title().toStdString(), "owned");
+    EXPECT_EQ(page()->url().toString().toStdString(), pageUrl.toString().toStdString());
     QVariant owned;
     bool answered = false;
     page()->runJavaScript(QStringLiteral("typeof window.owned"), [&](const QVariant& v) {
@@ -293,7 +293,7 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
         answered = true;
     });
     ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(owned.toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(owned.toString().toStdString(), "undefined");
     // The controller still tells the movie's real frames.
     EXPECT_EQ(m_flash->TotalFrames(), 24);
     EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() > 12; }));
