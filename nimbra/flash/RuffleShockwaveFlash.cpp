@@ -33,7 +33,7 @@ const QString kBlankPage =
 } // namespace
 
 RuffleShockwaveFlash::RuffleShockwaveFlash(QWidget* parent, const QString& webDir)
-    : TShockwaveFlash(parent), m_webDir(webDir)
+    : TShockwaveFlash(parent), m_webDir(QFileInfo(webDir).absoluteFilePath())
 {
     if (!m_webDir.endsWith(QLatin1Char('/')))
         m_webDir += QLatin1Char('/');
