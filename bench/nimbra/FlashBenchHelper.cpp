@@ -168,6 +168,7 @@ int frames(const QString& appDir, int seconds)
     pump(2000); // the first frames of a new page come unevenly
 
     int samples = 0, worst = 0, unreadable = 0;
+    int off[4] = {}; // samples 0, 1, 2, more frames off
     clock.restart();
     while (clock.elapsed() < seconds * 1000LL) {
         // The true frame lies between the control's answers before and after.
@@ -182,13 +183,16 @@ int frames(const QString& appDir, int seconds)
                 const int d = std::abs(a - b) % kBarFrames;
                 return std::min(d, kBarFrames - d);
             };
-            worst = std::max(worst, std::min(distance(shown, before), distance(shown, after)));
+            const int d = std::min(distance(shown, before), distance(shown, after));
+            worst = std::max(worst, d);
+            ++off[std::min(d, 3)];
             ++samples;
         }
         pump(97);
     }
-    std::printf("frames: %d samples over %d s, %d unreadable, largest difference %d frame(s)\n",
-                samples, seconds, unreadable, worst);
+    std::printf("frames: %d samples over %d s, %d unreadable, largest difference %d frame(s) "
+                "(exact %d, 1 off %d, 2 off %d, more %d)\n",
+                samples, seconds, unreadable, worst, off[0], off[1], off[2], off[3]);
     return 0;
 }
 

@@ -53,7 +53,7 @@ QString playerPageHtml(const PlayerPageSpec& spec)
                "background:#000}ruffle-player{display:block;width:100%;height:100%}</style>"
                "<script nonce=\"%1\">window.RufflePlayer={config:{autoplay:\"on\","
                "splashScreen:false,unmuteOverlay:\"hidden\",contextMenu:\"%3\","
-               "letterbox:\"off\",allowScriptAccess:true,warnOnUnsupportedContent:false%4}};"
+               "letterbox:\"off\",allowScriptAccess:%6,warnOnUnsupportedContent:false%4}};"
                "</script>"
                "<script nonce=\"%1\" src=\"ruffle/ruffle.js\"></script></head><body>"
                "<script nonce=\"%1\">(function(){var t=%2;"
@@ -64,5 +64,8 @@ QString playerPageHtml(const PlayerPageSpec& spec)
                "true);document.body.appendChild(p);p.load(%5);})();</script></body></html>")
         .arg(spec.nonce, jsStringLiteral(spec.token),
              spec.menu ? QStringLiteral("on") : QStringLiteral("off"),
-             bg.isEmpty() ? QString() : QStringLiteral(",backgroundColor:\"%1\"").arg(bg), load);
+             bg.isEmpty() ? QString() : QStringLiteral(",backgroundColor:\"%1\"").arg(bg), load,
+             // Only the controller needs script access; a movie played
+             // directly does without.
+             spec.movieData.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"));
 }

@@ -15,8 +15,8 @@ struct PlayerPageSpec
 {
     QString nonce;
     QString token;
-    // Exactly one of the two: the controller's bytes, or a movie played
-    // directly by its URL.
+    // Exactly one of the two: the controller's bytes (the player then has
+    // script access), or a movie played directly by its URL (it has none).
     QByteArray movieData;
     QString movieUrl;
     bool menu = false;

@@ -153,6 +153,11 @@ TEST(PlayerPageTest, EveryScriptCarriesTheNonceUnderAStrictPolicy)
               html.count(QLatin1String("<script nonce=\"N0nce\"")));
     EXPECT_TRUE(html.contains(QLatin1String("allowScriptAccess:true")));
     EXPECT_FALSE(html.contains(QLatin1String("qwebchannel"), Qt::CaseInsensitive));
+
+    // A movie played directly needs no script access.
+    spec.movieData.clear();
+    spec.movieUrl = QStringLiteral("file:///as3.swf");
+    EXPECT_TRUE(playerPageHtml(spec).contains(QLatin1String("allowScriptAccess:false")));
 }
 
 TEST(PlayerPageTest, AHostileFileNameStaysInsideItsString)
