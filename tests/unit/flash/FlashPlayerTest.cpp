@@ -8,6 +8,7 @@
 #include "nimbra/ShockwaveFlash.h"
 #include "nimbra/ShockwaveFlashLibrary.h"
 #include "nimbra/ShockwaveFlashProcess.h"
+#include "support/PageScript.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -286,14 +287,9 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
     pump(3000);
     EXPECT_NE(page()->title().toStdString(), "owned");
     EXPECT_EQ(page()->url().toString().toStdString(), pageUrl.toString().toStdString());
-    QVariant owned;
-    bool answered = false;
-    page()->runJavaScript(QStringLiteral("typeof window.owned"), [&](const QVariant& v) {
-        owned = v;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(owned.toString().toStdString(), "undefined");
+    const auto owned = runPageScript(page(), QStringLiteral("typeof window.owned"), kTimeoutMs);
+    ASSERT_TRUE(owned.has_value());
+    EXPECT_EQ(owned->toString().toStdString(), "undefined");
     // The controller still tells the movie's real frames.
     EXPECT_EQ(m_flash->TotalFrames(), 24);
     EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() > 12; }));

@@ -5,6 +5,7 @@
 #include "platform/web/RuffleView.h"
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
+#include "support/PageScript.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -108,20 +109,15 @@ protected:
     QString audioState()
     {
         const QString make = QStringLiteral("window.probe=new AudioContext();true;");
-        bool made = false;
-        m_view.view()->page()->runJavaScript(make, [&](const QVariant&) { made = true; });
-        if (!waitFor([&] { return made; }))
+        if (!runPageScript(m_view.view()->page(), make, kTimeoutMs))
             return {};
         QString state = QStringLiteral("suspended");
         waitFor(
             [&] {
-                bool answered = false;
-                m_view.view()->page()->runJavaScript(QStringLiteral("window.probe.state"),
-                                                     [&](const QVariant& value) {
-                                                         state = value.toString();
-                                                         answered = true;
-                                                     });
-                waitFor([&] { return answered; });
+                if (const auto value = runPageScript(m_view.view()->page(),
+                                                     QStringLiteral("window.probe.state"),
+                                                     kTimeoutMs))
+                    state = value->toString();
                 return state != QLatin1String("suspended");
             },
             10000);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RufflePage.h"
 
+#include "support/PageScript.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -99,18 +101,7 @@ bool RufflePage::load(const QString& swfPath, int timeoutMs)
 
 QVariant RufflePage::evaluate(const QString& script, int timeoutMs)
 {
-    QEventLoop loop;
-    QVariant result;
-    bool done = false;
-    m_view->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
+    return runPageScript(m_view->page(), script, timeoutMs).value_or(QVariant());
 }
 
 std::optional<RuffleMetadata> RufflePage::waitForMetadata(int timeoutMs)
