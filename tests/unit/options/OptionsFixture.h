@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../sound/FakeSound.h"
+#include "OptionsSteps.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
 #include "lumet/tasks/TaskForm.h"
@@ -113,16 +114,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    static void click(QAbstractButton* button)
-    {
-        ASSERT_TRUE(button->isVisible() && button->isEnabled())
-            << button->objectName().toStdString() << " cannot be clicked";
-        // Check boxes and radio buttons take clicks on their mark only.
-        const bool hasMark =
-            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-        const QPoint at = hasMark ? QPoint(6, button->height() / 2) : button->rect().center();
-        QTest::mouseClick(button, Qt::LeftButton, {}, at);
-    }
     // Shows a page as a click on its tab would.
     static void showPage(TOptionsForm& form, QWidget* page)
     {

@@ -4,10 +4,8 @@
 #include "OptionsFixture.h"
 #include "support/CaseName.h"
 #include "support/ModalAnswer.h"
-#include "ui_TaskForm.h"
 
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTreeWidget>
 
 namespace {
@@ -39,29 +37,6 @@ protected:
         QTreeWidget* view = form.ui().ListViewTask;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualItemRect(view->topLevelItem(row)).center());
-    }
-
-    static void next(TTaskForm* wizard) { click(wizard->ui().ButtonNext); }
-
-    // Walks the wizard through a turn-off task titled `title`, every day at
-    // `hour`:`minute`, and finishes it.
-    static void finishTurnOffTask(TTaskForm* wizard, const QString& title, int hour, int minute)
-    {
-        Ui::TTaskForm& ui = wizard->ui();
-        click(ui.RadioAction1);
-        next(wizard);
-        ui.EditTitle->selectAll();
-        QTest::keyClicks(ui.EditTitle, title);
-        next(wizard);
-        click(ui.RadioCycle1);
-        next(wizard);
-        for (auto [box, value] : {std::pair{ui.UpDownHour, hour}, {ui.UpDownMinute, minute}}) {
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, QString::number(value));
-        }
-        next(wizard);
-        next(wizard); // Finish
     }
 };
 
@@ -139,7 +114,7 @@ TEST_F(TaskPageTest, cancelInTheWizardChangesNothing)
     click(form->ui().ButtonTaskAdd);
     select(*form, 0);
     whenModalShows<TTaskForm>([](TTaskForm* wizard) {
-        next(wizard);
+        clickNext(wizard);
         wizard->close();
     });
     click(form->ui().ButtonTaskModify);
