@@ -443,6 +443,8 @@ void TOptionsForm::fillLumetPage()
 {
     const DataFolder data(DataDir);
     m_ui->LabelLumetDir->setText(data.charactersFolder() + QLatin1Char('/'));
+    // A long path is cut at the dialog's edge; the tip shows all of it.
+    m_ui->LabelLumetDir->setToolTip(m_ui->LabelLumetDir->text());
     m_ui->ListBoxLumets->clear();
     m_characterPaths.clear();
     const CharacterLibrary::Library library =
