@@ -6,6 +6,7 @@
 #include "LumetApplication.h"
 #include "MenuState.h"
 #include "lumet/characters/CharacterLibrary.h"
+#include "lumet/options/OptionsForm.h"
 #include "lumet/sound/SoundSystem.h"
 #include "lumet/tasks/AutoTask.h"
 #include "lumet/tasks/TaskScheduler.h"
@@ -18,6 +19,7 @@
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
+#include "ui_OptionsForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,11 +46,6 @@ QString userDataDir(const MainFormServices& services)
 {
     return services.dataDir.isEmpty() ? DataFolder::forUser().path() : withSlash(services.dataDir);
 }
-
-// "Options ..." needs the options dialog. Until it exists the item is shown
-// but stays disabled: a command that did nothing would only mislead.
-// TODO(options dialog issue): the dialog enables "Options ...".
-constexpr bool kOptionsAvailable = false;
 
 void setRunning(QTimer& timer, bool running)
 {
@@ -173,6 +170,7 @@ void TMainForm::buildMenu()
     connect(MStartScreenSavers, &QAction::triggered, this, &TMainForm::MStartScreenSaversClick);
     connect(MStartTimer, &QAction::triggered, this, &TMainForm::MStartTimerClick);
     connect(MDateTime, &QAction::triggered, this, &TMainForm::MDateTimeClick);
+    connect(MOptions, &QAction::triggered, this, &TMainForm::MOptionsClick);
     connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
     connect(MSelectLumet, &QAction::triggered, this, &TMainForm::MSelectLumetClick);
     connect(MShowLumet, &QAction::triggered, this, &TMainForm::MShowLumetClick);
@@ -379,7 +377,8 @@ void TMainForm::UpdateMenuState()
     for (QAction* item :
          {MAbout, MLumetFile, MShowLumet, MStartScreenSavers, MStartTimer, MDateTime, MExit})
         item->setEnabled(state.commandsEnabled);
-    MOptions->setEnabled(state.commandsEnabled && kOptionsAvailable);
+    // Without the dialog a command that did nothing would only mislead.
+    MOptions->setEnabled(state.commandsEnabled && m_optionsForm);
 
     setRunning(Timer1, state.chimeTimer);
     MStartTimer->setText(state.startTimerCaption);
@@ -429,6 +428,35 @@ void TMainForm::MDateTimeClick()
 {
     if (m_services.launcher)
         OpenDateTimeSettings(*m_services.launcher); // failure is silent
+}
+
+void TMainForm::setOptionsForm(TOptionsForm* form)
+{
+    m_optionsForm = form;
+    UpdateMenuState();
+}
+
+void TMainForm::MOptionsClick()
+{
+    if (!m_optionsForm)
+        return;
+    TOptionsForm& options = *m_optionsForm;
+    RunModalStep([this, &options] {
+        Ui::TOptionsForm& ui = options.ui();
+        ui.CheckBoxStartTask->setChecked(StartTask);
+        // Modal to the main window only, like the About box: the tray menu
+        // still opens, with every command disabled.
+        options.setWindowModality(Qt::WindowModal);
+        if (options.exec() != TOptionsForm::ResultOk)
+            return;
+        AlarmClock = ui.CheckBoxCorrectTime->isChecked();
+        ClockSound = ui.RadioClockDing->isChecked() ? 1 : ui.RadioClockRing->isChecked() ? 2 : 3;
+        ClockDingIndex = ui.ComboBoxDing->currentIndex();
+        ClockRingIndex = ui.ComboBoxRing->currentIndex();
+        ClockMusicFile = ui.EditClickMusic->text();
+        StartTask = ui.CheckBoxStartTask->isChecked();
+        ReloadTasks();
+    });
 }
 
 void TMainForm::MExitClick()

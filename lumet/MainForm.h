@@ -28,6 +28,7 @@ class ITempFolder;
 class IWindowHints;
 class SoundSystem;
 class TAboutForm;
+class TOptionsForm;
 class TAutoTask;
 class TaskScheduler;
 struct TSwfInfo;
@@ -128,6 +129,9 @@ public:
     void MStartScreenSaversClick();
     void MStartTimerClick();
     void MDateTimeClick();
+    // Shows the options dialog; after OK takes over the clock and task-timer
+    // values and reloads the task table.
+    void MOptionsClick();
     void MExitClick();
 
     // --- Described components ---
@@ -177,6 +181,8 @@ public:
     void popupMenu(const QPoint& at);
 
     void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
+    // The options dialog; without one "Options ..." stays disabled.
+    void setOptionsForm(TOptionsForm* form);
     // The reminder window of hint tasks; without one they show nothing.
     void setHintForm(IHintWindow* form);
 
@@ -220,6 +226,7 @@ private:
     std::unique_ptr<CharacterCommands> m_characters;
     std::unique_ptr<TaskScheduler> m_scheduler;
     TAboutForm* m_aboutForm = nullptr;
+    TOptionsForm* m_optionsForm = nullptr;
     bool m_closed = false;
     bool m_formClosed = false;
     bool m_destroyed = false;

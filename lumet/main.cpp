@@ -2,6 +2,8 @@
 #include "AboutForm.h"
 #include "LumetApplication.h"
 #include "MainForm.h"
+#include "lumet/options/OptionsForm.h"
+#include "lumet/options/PasswordForm.h"
 #include "lumet/sound/SoundSystem.h"
 #include "lumet/tasks/HintForm.h"
 #include "lumet/tasks/TaskForm.h"
@@ -12,7 +14,9 @@
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/LogindPower.h"
 #include "platform/x11/PrivateTempFolder.h"
+#include "platform/x11/ProcMountTable.h"
 #include "platform/x11/QtFileOpenDialog.h"
+#include "platform/x11/QtFolderBrowser.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
@@ -50,6 +54,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     X11StageDesktop stageDesktop;
     QtFileOpenDialog openDialog;
+    QtFolderBrowser folderBrowser;
+    ProcMountTable mounts;
     X11Shell shell;
     LogindPower power;
 
@@ -80,15 +86,30 @@ int main(int argc, char* argv[])
         mainForm.FormCreate();
         TAboutForm aboutForm(launcher, &mainForm);
         mainForm.setAboutForm(&aboutForm);
-        // The options and password forms join here with their own parts of
-        // the program; the options dialog hands task lines to the wizard.
+        OptionsFormServices optionsServices;
+        optionsServices.registry = services.registry;
+        optionsServices.messages = &messages;
+        optionsServices.openDialog = &openDialog;
+        optionsServices.folderBrowser = &folderBrowser;
+        optionsServices.shell = &shell;
+        optionsServices.mounts = &mounts;
+        optionsServices.libraries = &libraries;
+        optionsServices.programDir = mainForm.ProgramDir;
+        optionsServices.dataDir = mainForm.DataDir;
+        optionsServices.executablePath = QCoreApplication::applicationFilePath();
+        TOptionsForm optionsForm(std::move(optionsServices), &mainForm);
+        TPasswordForm passwordForm(&optionsForm);
+        optionsForm.setPasswordForm(&passwordForm);
+        // The options dialog hands task lines to the wizard.
         TaskFormServices taskServices;
         taskServices.openDialog = &openDialog;
         taskServices.ringNames = [&mainForm] { return mainForm.sound().library().ringNames(); };
         taskServices.playRing = [&mainForm](int index) {
             mainForm.sound().library().playRing(index);
         };
-        TTaskForm taskForm(std::move(taskServices));
+        TTaskForm taskForm(std::move(taskServices), &optionsForm);
+        optionsForm.setTaskForm(&taskForm);
+        mainForm.setOptionsForm(&optionsForm);
         THintForm hintForm;
         mainForm.setHintForm(&hintForm);
 

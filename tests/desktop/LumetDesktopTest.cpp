@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -26,15 +27,6 @@ const QStringList kMenuCaptions = {
     QStringLiteral("Hide Lumet"),       QStringLiteral("Start Screen Saver"),
     QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
     QStringLiteral("Options ..."),      QStringLiteral("Exit")};
-// The commands this build carries out; the options dialog is not there yet
-// and stays disabled.
-const QStringList kWorkingCommands = {QStringLiteral("About ..."),
-                                      QStringLiteral("Lumet Files"),
-                                      QStringLiteral("Hide Lumet"),
-                                      QStringLiteral("Start Screen Saver"),
-                                      QStringLiteral("Start Task Timer"),
-                                      QStringLiteral("Date and Time ..."),
-                                      QStringLiteral("Exit")};
 // Where the built-in character first stands on the 1024 x 768 screen.
 constexpr int kDefaultLeft = 1024 - 160 - 50;
 constexpr int kDefaultTop = 50;
@@ -172,7 +164,7 @@ TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
                                 }))
             << "unexpected line " << line.toStdString();
     }
-    expectDrawn(*text, kWorkingCommands, true);
+    expectDrawn(*text, kMenuCaptions, true);
 
     // "About ..." opens the box, kept out of the taskbar.
     const auto aboutItem = text->find(QStringLiteral("About ..."));
@@ -207,9 +199,55 @@ TEST_F(LumetDesktop, menuShowsItsCaptionsAndAboutDisablesEveryCommand)
     ASSERT_TRUE(m_desktop.waitUntil([&] { return !aboutBox(pid); }));
     menu = openMenu(pid);
     ASSERT_TRUE(menu);
-    text = readMenu(*menu, kWorkingCommands);
+    text = readMenu(*menu, kMenuCaptions);
     ASSERT_TRUE(text);
-    expectDrawn(*text, kWorkingCommands, true);
+    expectDrawn(*text, kMenuCaptions, true);
+    EXPECT_TRUE(closeMenu(pid));
+    EXPECT_EQ(lumet->state(), QProcess::Running);
+}
+
+TEST_F(LumetDesktop, optionsDisablesTheCommandsWhileUpAndOkStoresTheSettings)
+{
+    writeSettings("\"ScreenPlayTime\"=dword:00000007");
+    QProcess* lumet = startLumet();
+    ASSERT_TRUE(lumet);
+    const qint64 pid = lumet->processId();
+    const QString taskFile = m_desktop.dataHome() + QStringLiteral("/Lumet/Tasks.lit");
+    ASSERT_FALSE(QFile::exists(taskFile));
+
+    ASSERT_TRUE(clickMenuItem(pid, QStringLiteral("Options ...")));
+    std::optional<Window> options;
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        for (const Window& w : dialogs(pid))
+            if (w.name == QLatin1String("Options"))
+                options = w;
+        return options.has_value();
+    }));
+    EXPECT_TRUE(options->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_EQ(options->geometry.size(), QSize(417, 387));
+    EXPECT_LE(std::abs(options->geometry.center().x() - 512), 16) << "centred on the screen";
+
+    // With the dialog up the menu still opens, every command disabled.
+    auto menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    auto text = readMenu(*menu, kMenuCaptions);
+    ASSERT_TRUE(text);
+    expectDrawn(*text, kMenuCaptions, false);
+    ASSERT_TRUE(closeMenu(pid));
+
+    // Escape does not close it; OK does, after writing the settings and files.
+    m_desktop.key(QStringLiteral("Escape"));
+    m_desktop.click(options->geometry.topLeft() + QPoint(96 + 37, 352 + 12));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return dialogs(pid).empty(); }));
+    EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayTime), 7);
+    EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 1);
+    EXPECT_TRUE(QFile::exists(taskFile));
+
+    menu = openMenu(pid);
+    ASSERT_TRUE(menu);
+    text = readMenu(*menu, kMenuCaptions);
+    ASSERT_TRUE(text);
+    expectDrawn(*text, kMenuCaptions, true);
     EXPECT_TRUE(closeMenu(pid));
     EXPECT_EQ(lumet->state(), QProcess::Running);
 }

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tray menu's "Options ..." command: the dialog opened from the main
+// window, and what the running program takes over after OK.
+#include "OptionsSteps.h"
+#include "lumet/options/OptionsForm.h"
+#include "lumet/options/PasswordForm.h"
+#include "lumet/tasks/AutoTask.h"
+#include "platform/fake/FakeAutostart.h"
+#include "platform/fake/FakeFolderBrowser.h"
+#include "platform/fake/FakeMountTable.h"
+#include "support/MainFormFixture.h"
+#include "support/ModalAnswer.h"
+#include "ui_OptionsForm.h"
+
+namespace {
+
+class MainFormOptionsTest : public MainFormFixture
+{
+protected:
+    // The main window after start-up, with the options dialog, its password
+    // dialog and the task wizard as the entry point joins them.
+    void start(const QByteArray& settings)
+    {
+        writeSettingsOfThisFolder(settings);
+        MainFormServices s = services();
+        s.registry.autostart = &m_autostart;
+        form = std::make_unique<TMainForm>(s);
+        form->FormCreate();
+
+        OptionsFormServices options;
+        options.registry = s.registry;
+        options.messages = &m_messages;
+        options.openDialog = &m_openDialog;
+        options.folderBrowser = &m_folderBrowser;
+        options.shell = &m_shell;
+        options.mounts = &m_mounts;
+        options.libraries = &m_libraries;
+        options.programDir = form->ProgramDir;
+        options.dataDir = form->DataDir;
+        options.executablePath = form->ProgramDir + QStringLiteral("lumet");
+        optionsForm = std::make_unique<TOptionsForm>(std::move(options), form.get());
+        taskForm = std::make_unique<TTaskForm>(TaskFormServices{}, optionsForm.get());
+        optionsForm->setTaskForm(taskForm.get());
+        passwordForm = std::make_unique<TPasswordForm>(optionsForm.get());
+        optionsForm->setPasswordForm(passwordForm.get());
+        form->setOptionsForm(optionsForm.get());
+    }
+
+    void TearDown() override
+    {
+        // Children first: the dialogs belong to the options dialog, and it
+        // to the main window.
+        passwordForm.reset();
+        taskForm.reset();
+        optionsForm.reset();
+        form.reset();
+    }
+
+    // Runs "Options ..." with `answer` acting on the dialog once it is up.
+    void runOptions(const std::function<void(TOptionsForm*)>& answer)
+    {
+        ASSERT_TRUE(form->MOptions->isEnabled());
+        whenModalShows<TOptionsForm>(answer);
+        form->MOptions->trigger();
+    }
+
+    FakeAutostart m_autostart;
+    FakeFolderBrowser m_folderBrowser;
+    FakeMountTable m_mounts;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TOptionsForm> optionsForm;
+    std::unique_ptr<TTaskForm> taskForm;
+    std::unique_ptr<TPasswordForm> passwordForm;
+};
+
+TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
+{
+    start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000003\r\n");
+    EXPECT_FALSE(form->Timer1.isActive());
+    bool commandsWereDisabled = false;
+    runOptions([&](TOptionsForm* dialog) {
+        commandsWereDisabled = !form->MOptions->isEnabled();
+        for (QAction* item : commands(*form))
+            commandsWereDisabled = commandsWereDisabled && !item->isEnabled();
+        Ui::TOptionsForm& ui = dialog->ui();
+        dialog->ui().PageControl1->setCurrentWidget(ui.TabSheet3);
+        click(ui.CheckBoxCorrectTime);
+        click(ui.OkButton);
+    });
+    EXPECT_TRUE(commandsWereDisabled) << "every command waits for the dialog";
+    EXPECT_TRUE(form->AlarmClock);
+    EXPECT_EQ(form->ClockSound, 3);
+    EXPECT_TRUE(form->Timer1.isActive());
+    EXPECT_EQ(storedInteger(SettingsKeys::AlarmClock), 1);
+    EXPECT_TRUE(form->MOptions->isEnabled());
+    for (QAction* item : commands(*form))
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+}
+
+TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
+{
+    start("\"StartTask\"=dword:00000000\r\n");
+    EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
+    runOptions([&](TOptionsForm* dialog) {
+        Ui::TOptionsForm& ui = dialog->ui();
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+        EXPECT_FALSE(ui.CheckBoxStartTask->isChecked());
+        click(ui.CheckBoxStartTask);
+        whenModalShows<TTaskForm>(
+            [](TTaskForm* wizard) { finishTurnOffTask(wizard, QStringLiteral("Night"), 23, 0); });
+        click(ui.ButtonTaskAdd);
+        click(ui.OkButton);
+    });
+    EXPECT_TRUE(form->StartTask);
+    ASSERT_TRUE(form->Tasks);
+    EXPECT_EQ(form->Tasks->Count, 1);
+    EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Stop Task Timer"));
+    EXPECT_TRUE(form->Timer2.isActive());
+}
+
+TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
+{
+    start("\"AlarmClock\"=dword:00000001\r\n\"StartTask\"=dword:00000000\r\n");
+    form->MStartTimer->trigger(); // on for this run only
+    ASSERT_TRUE(form->StartTask);
+    const QByteArray settings = m_storage.content;
+    runOptions([&](TOptionsForm* dialog) {
+        Ui::TOptionsForm& ui = dialog->ui();
+        EXPECT_TRUE(ui.CheckBoxStartTask->isChecked()) << "the running program's state";
+        ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+        click(ui.CheckBoxCorrectTime);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+        click(ui.CheckBoxStartTask);
+        click(ui.CancelButton);
+    });
+    EXPECT_TRUE(form->AlarmClock);
+    EXPECT_TRUE(form->Timer1.isActive());
+    EXPECT_TRUE(form->StartTask);
+    EXPECT_EQ(m_storage.content, settings);
+}
+
+} // namespace
