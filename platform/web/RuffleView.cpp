@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RuffleView.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -114,4 +115,9 @@ void RuffleView::resume()
 {
     activate(m_view->page());
     m_view->page()->runJavaScript(kResume);
+}
+
+void RuffleView::setTransparentBackground(bool transparent)
+{
+    m_view->page()->setBackgroundColor(transparent ? QColor(Qt::transparent) : QColor(Qt::white));
 }
