@@ -20,8 +20,9 @@ PACKAGES=(
   imagemagick fonts-dejavu-core xdg-utils dbus dbus-x11
   # compositing managers for the translucent stage's tests
   picom xcompmgr
-  # a headless Wayland session with XWayland, tried by hand (see README)
-  sway xwayland grim
+  # a headless Wayland session with XWayland (and Qt's own Wayland plug-in,
+  # which both programs must not pick there)
+  sway xwayland grim qt6-wayland
   # reads menu captions from desktop-test screenshots
   tesseract-ocr tesseract-ocr-eng
   # sound tests
