@@ -75,6 +75,7 @@ int main(int argc, char** argv)
 
     qint64 updates = 0;
     qint64 nanos = 0;
+    qint64 rects = 0; // the shape's rectangles: none would mean an empty read-back
     QTimer shaper;
     QObject::connect(&shaper, &QTimer::timeout, &window, [&] {
         QElapsedTimer clock;
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
         const QRegion opaque(QBitmap::fromImage(page.createAlphaMask()));
         window.windowHandle()->setMask(opaque.isEmpty() ? QRegion(0, 0, w, h) : opaque);
         nanos += clock.nsecsElapsed();
+        rects += opaque.rectCount();
         ++updates;
     });
     if (shapeEveryMs > 0)
@@ -95,8 +97,9 @@ int main(int argc, char** argv)
     QObject::connect(&term, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     const int code = app.exec();
     if (updates > 0)
-        std::printf("shape updates %lld, mean %.2f ms\n", static_cast<long long>(updates),
-                    static_cast<double>(nanos) / updates / 1e6);
+        std::printf("shape updates %lld, mean %.2f ms, mean %lld rectangles\n",
+                    static_cast<long long>(updates), static_cast<double>(nanos) / updates / 1e6,
+                    rects / updates);
     std::fflush(stdout);
     return code;
 }

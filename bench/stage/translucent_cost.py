@@ -93,6 +93,10 @@ def bare_run(env, log):
 
 def drag_ms(env, log, program, translucent):
     """From the release of a 100-pixel drag to the character moving there."""
+    # The stage starts at its default place, not where an earlier drag left it.
+    settings = os.path.join(env["XDG_CONFIG_HOME"], "Orvane", "registry.reg")
+    if os.path.exists(settings):
+        os.remove(settings)
     picom = start_picom(env, log) if translucent else None
     lumet = sc.start([os.path.join(program, "lumet")], env, log)
     sc.wait_for(lambda: sc.stage_window(env, lumet.pid, True), 60, "the stage")
@@ -102,10 +106,39 @@ def drag_ms(env, log, program, translucent):
     for step in range(1, 6):
         sc.tool(env, "xdotool", "mousemove", str(x - 20 * step), str(y))
     time.sleep(1)
-    moved = subprocess.run([STAGE_HELPER, "moving", str(sc.STAGE[0] - 100), str(sc.STAGE[1]),
-                            str(sc.MOVIE_SIZE[0]), str(sc.MOVIE_SIZE[1]), "15000",
-                            "xdotool", "mouseup", "1"],
-                           env=env, capture_output=True, text=True).stdout.strip()
+    new_place = (sc.STAGE[0] - 100, sc.STAGE[1])
+
+    def shown_there():
+        # Cheap enough to poll: only lumet's viewable windows, by name.
+        for wid in sc.tool(env, "xdotool", "search", "--onlyvisible", "--name",
+                           "^Lumet$").split():
+            geometry = sc.tool(env, "xdotool", "getwindowgeometry", wid)
+            if (f"Position: {new_place[0]},{new_place[1]} " in geometry
+                    and f"Geometry: {sc.MOVIE_SIZE[0]}x{sc.MOVIE_SIZE[1]}" in geometry):
+                return True
+        return False
+
+    if translucent:
+        moved = subprocess.run([STAGE_HELPER, "moving", str(new_place[0]), str(new_place[1]),
+                                str(sc.MOVIE_SIZE[0]), str(sc.MOVIE_SIZE[1]), "15000",
+                                "xdotool", "mouseup", "1"],
+                               env=env, capture_output=True, text=True).stdout.strip()
+        # Nothing is rebuilt: the stage stays shown there, with no backdrop.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if not shown_there() or os.path.exists(backdrop_file(env)):
+                moved += " (but the stage was rebuilt)"
+                break
+            time.sleep(0.2)
+    else:
+        # The copied stage is hidden, rebuilt and shown again (then its
+        # page loads): the time until it is shown again.
+        before = os.stat(backdrop_file(env)).st_mtime_ns
+        t0 = time.monotonic()
+        sc.tool(env, "xdotool", "mouseup", "1")
+        sc.wait_for(lambda: os.stat(backdrop_file(env)).st_mtime_ns != before and shown_there(),
+                    30, "the rebuilt stage")
+        moved = f"{1000 * (time.monotonic() - t0):.0f} (shown again; its page then loads)"
     sc.stop(lumet)
     if picom:
         sc.stop(picom)
@@ -141,13 +174,16 @@ def desktop(root):
            "QT_QPA_PLATFORM": "xcb", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    read_fd, write_fd = os.pipe()
-    sc.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-              f"{sc.SCREEN[0]}x{sc.SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"], env, log,
-             pass_fds=(write_fd,))
-    os.close(write_fd)
-    env["DISPLAY"] = ":" + os.read(read_fd, 16).decode().strip()
-    os.close(read_fd)
+    # A display far from the usual ones: a lumet already running on the
+    # same display number (another user's desktop :0, say) would make each
+    # start here end at once, as a second instance.
+    number = next(n for n in range(200 + os.getpid() % 300, 1000)
+                  if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                  and not os.path.exists(f"/tmp/.X{n}-lock"))
+    sc.start(["Xvfb", f":{number}", "-screen", "0", f"{sc.SCREEN[0]}x{sc.SCREEN[1]}x24",
+              "-nolisten", "tcp", "-noreset"], env, log)
+    sc.wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 30, "the X server")
+    env["DISPLAY"] = f":{number}"
     sc.start(["openbox", "--sm-disable"], env, log)
     sc.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in sc.tool(env, "xprop", "-root"), 30,
                 "the window manager")
@@ -186,9 +222,9 @@ def run(root):
     print(f"translucent / bare:   CPU {t / max(b, 1e-9):4.2f}x;"
           f" copied / bare: CPU {c / max(b, 1e-9):4.2f}x")
 
-    print(f"drag release to moving at the new place: translucent"
-          f" {drag_ms(env, log, program, True)} ms (goal <= 100),"
-          f" copied {drag_ms(env, log, program, False)} ms")
+    print(f"drag release to a moving character at the new place: translucent"
+          f" {drag_ms(env, log, program, True)} ms (goal <= 100);"
+          f" copied: {drag_ms(env, log, program, False)} ms")
 
     plain_cpu, _ = shape_run(env, log, 0)
     shaped_cpu, report = shape_run(env, log, SHAPE_EVERY_MS)
