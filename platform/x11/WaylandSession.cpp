@@ -15,8 +15,8 @@ QByteArray QpaPlatformFor(const QByteArray& waylandDisplay, const QByteArray& di
 
 void UseXcbUnderWayland()
 {
-    const QByteArray platform = QpaPlatformFor(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
-                                               qgetenv("QT_QPA_PLATFORM"));
+    const QByteArray platform =
+        QpaPlatformFor(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 }

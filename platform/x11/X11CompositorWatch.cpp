@@ -44,8 +44,8 @@ X11CompositorWatch::X11CompositorWatch(const QByteArray& displayName, QObject* p
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
     m_compositing = XGetSelectionOwner(m_display, m_selection) != None;
-    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display),
-                                                   QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11CompositorWatch::readEvents);
     // Events that arrived with the first look wait in Xlib's queue, where
     // the socket no longer shows them.

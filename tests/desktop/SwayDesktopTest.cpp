@@ -57,13 +57,12 @@ protected:
                         QStringLiteral("--regid=%1").arg(nobody->pw_gid),
                         QStringLiteral("--clear-groups")};
             for (const QString& dir : {m_root.path(), m_root.filePath(QStringLiteral("home"))})
-                ASSERT_EQ(::chown(QFile::encodeName(dir).constData(), nobody->pw_uid,
-                                  nobody->pw_gid),
-                          0);
+                ASSERT_EQ(
+                    ::chown(QFile::encodeName(dir).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         }
         // The session's runtime folder must be private to its user.
-        ASSERT_TRUE(QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ExeOwner));
+        ASSERT_TRUE(QFile::setPermissions(m_root.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QFile config(m_root.filePath(QStringLiteral("config")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         // sway tiles every window; lumet's stage floats only by a rule.
@@ -180,15 +179,15 @@ protected:
     // The floating or tiled window of class `wmClass`: its place and shell.
     std::optional<std::pair<QRect, QString>> window(const QString& wmClass)
     {
-        const QJsonDocument tree =
-            QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {QStringLiteral("-t"),
-                                                                   QStringLiteral("get_tree")}));
+        const QJsonDocument tree = QJsonDocument::fromJson(
+            run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}));
         std::optional<std::pair<QRect, QString>> found;
         std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
             const QJsonObject props = node.value(QStringLiteral("window_properties")).toObject();
             if (props.value(QStringLiteral("class")).toString() == wmClass ||
-                node.value(QStringLiteral("app_id")).toString().compare(
-                    wmClass, Qt::CaseInsensitive) == 0) {
+                node.value(QStringLiteral("app_id"))
+                        .toString()
+                        .compare(wmClass, Qt::CaseInsensitive) == 0) {
                 const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
                 found = std::make_pair(QRect(r.value(QStringLiteral("x")).toInt(),
                                              r.value(QStringLiteral("y")).toInt(),

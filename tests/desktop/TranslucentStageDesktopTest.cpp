@@ -62,12 +62,11 @@ public:
         // Left alone by the window manager, so that it stays where and how
         // it is put.
         const uint32_t values[] = {colour & 0xffffffu, 1};
-        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, id, screen->root,
-                          static_cast<int16_t>(where.x()), static_cast<int16_t>(where.y()),
-                          static_cast<uint16_t>(where.width()),
-                          static_cast<uint16_t>(where.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_create_window(
+            m_xcb, XCB_COPY_FROM_PARENT, id, screen->root, static_cast<int16_t>(where.x()),
+            static_cast<int16_t>(where.y()), static_cast<uint16_t>(where.width()),
+            static_cast<uint16_t>(where.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         const uint32_t below[] = {XCB_STACK_MODE_BELOW};
         xcb_configure_window(m_xcb, id, XCB_CONFIG_WINDOW_STACK_MODE, below);
         xcb_map_window(m_xcb, id);
@@ -143,8 +142,7 @@ protected:
     }
     bool waitForDesktopShownExactly(const QRect& stage, const QImage& expected)
     {
-        return m_desktop.waitUntil([&] { return exactShare(stage, expected) == 1.0; }, 30000,
-                                   250);
+        return m_desktop.waitUntil([&] { return exactShare(stage, expected) == 1.0; }, 30000, 250);
     }
 
     // How closely the stage's transparent parts match the wallpaper (the

@@ -54,8 +54,8 @@ private:
     xcb_atom_t selection()
     {
         static const char name[] = "_NET_WM_CM_S0";
-        auto* reply = xcb_intern_atom_reply(
-            m_xcb, xcb_intern_atom(m_xcb, 0, sizeof name - 1, name), nullptr);
+        auto* reply =
+            xcb_intern_atom_reply(m_xcb, xcb_intern_atom(m_xcb, 0, sizeof name - 1, name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
         free(reply);
         return atom;
@@ -68,10 +68,7 @@ private:
 class CompositorWatchTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_server.start()) << m_server.lastError().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(m_server.start()) << m_server.lastError().toStdString(); }
 
     DesktopSession m_server{DesktopSession::Options{{640, 480}, false, false}};
 };

@@ -9,7 +9,7 @@ namespace {
 TEST(TranslucentStagePage, templateLosesItsBackdropAndKeepsTheMovie)
 {
     const QString page = FillTranslucentStagePage(LoadStageTemplate(),
-                                                   QStringLiteral("/m/my \"one\".swf"), 160, 180);
+                                                  QStringLiteral("/m/my \"one\".swf"), 160, 180);
     EXPECT_FALSE(page.contains(QStringLiteral("flashbg"))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("background=\""))) << page.toStdString();
     // The page's own background gives way, wherever the template sets one.
@@ -54,7 +54,8 @@ TEST_P(TranslucentStagePageSpelling, removesTheBackdropAttribute)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TranslucentStagePageSpelling,
-    ::testing::Values(BackdropSpelling{"doubleQuoted", "<body background=\"flashbg.jpg\" id=\"b\">"},
+    ::testing::Values(BackdropSpelling{"doubleQuoted",
+                                       "<body background=\"flashbg.jpg\" id=\"b\">"},
                       BackdropSpelling{"singleQuoted", "<body id=\"b\" background='flashbg.jpg'>"},
                       BackdropSpelling{"upperCase", "<body BACKGROUND = \"flashbg.jpg\" id=\"b\">"},
                       BackdropSpelling{"unquoted", "<body id=\"b\" background=flashbg.jpg >"}),

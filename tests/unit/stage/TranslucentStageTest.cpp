@@ -79,8 +79,7 @@ protected:
 
     static bool hasBackdrop(const QString& page)
     {
-        return page.contains(QStringLiteral("_bg.tmp")) ||
-               page.contains(QStringLiteral("flashbg"));
+        return page.contains(QStringLiteral("_bg.tmp")) || page.contains(QStringLiteral("flashbg"));
     }
 
     QTemporaryDir m_dir;
@@ -184,12 +183,12 @@ TEST_F(TranslucentStageTest, dragWhileTranslucentOnlyMovesTheWindow)
 struct SwitchCase
 {
     const char* name;
-    bool from;          // a compositor ran at the build
-    bool shown;         // the character is shown
-    bool translucent;   // the stage after the change
-    int grabs;          // screen copies the change took
-    int pagesAtOnce;    // pages loaded by the change itself
-    bool visibleAfter;  // the window after the change
+    bool from;         // a compositor ran at the build
+    bool shown;        // the character is shown
+    bool translucent;  // the stage after the change
+    int grabs;         // screen copies the change took
+    int pagesAtOnce;   // pages loaded by the change itself
+    bool visibleAfter; // the window after the change
 };
 
 class CompositorSwitch : public TranslucentStageTest,
