@@ -230,6 +230,10 @@ def run(root):
     shaped_cpu, report = shape_run(env, log, SHAPE_EVERY_MS)
     print(f"input shape every {SHAPE_EVERY_MS} ms: CPU {shaped_cpu:.1f} % against"
           f" {plain_cpu:.1f} % without ({report})")
+    if report.endswith(" 1 rectangles") or report.endswith(" 0 rectangles"):
+        # The widget's read-back of the page came without its alpha: the
+        # shape was the whole stage, so this cost is only a lower bound.
+        print("  (the page was read back without alpha: a lower bound only)")
 
 
 def main():
