@@ -77,6 +77,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     stage.registry = m_services.registry;
     stage.desktop = m_services.stageDesktop;
     stage.makeView = m_services.makeStageView;
+    stage.compositor = m_services.compositor;
     stage.pageBase = QUrl::fromLocalFile(withSlash(m_services.programDir) + QStringLiteral("web/"));
     m_stage = std::make_unique<Stage>(
         *this, std::move(stage),

@@ -15,6 +15,7 @@
 #include <memory>
 
 class IClock;
+class ICompositorWatch;
 class IFileOpenDialog;
 class ILibraryLoader;
 class IHintWindow;
@@ -59,6 +60,9 @@ struct MainFormServices
     // the stage is placed and its backdrop taken, but no page is loaded).
     IStageDesktop* stageDesktop = nullptr;
     std::function<std::unique_ptr<IStageView>(QWidget* parent)> makeStageView;
+    // Whether a compositing manager runs (none: never): the stage is then
+    // translucent.
+    ICompositorWatch* compositor = nullptr;
 };
 
 // The main window: the stage window on which the character plays, the tray

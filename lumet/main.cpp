@@ -21,12 +21,17 @@
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/SystemClock.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/WaylandSession.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11Shell.h"
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11WindowHints.h"
 
 int main(int argc, char* argv[])
 {
+    // The stage places itself and lies on the desktop layer only as an X11
+    // window: under Wayland, through XWayland. Before the application object.
+    UseXcbUnderWayland();
     RuffleView::prepareProcess(); // before the application object
     LumetApplication app(argc, argv);
     // The name titles the error box. (A display name would also be appended
@@ -53,6 +58,7 @@ int main(int argc, char* argv[])
     DlLibraryLoader libraries(programDir);
     SystemClock clock;
     X11StageDesktop stageDesktop;
+    X11CompositorWatch compositor;
     QtFileOpenDialog openDialog;
     QtFolderBrowser folderBrowser;
     ProcMountTable mounts;
@@ -73,6 +79,7 @@ int main(int argc, char* argv[])
     services.programDir = programDir;
     services.displayFolder = DisplayFolderName(qEnvironmentVariable("DISPLAY"));
     services.stageDesktop = &stageDesktop;
+    services.compositor = &compositor;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 
     try {

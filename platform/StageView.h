@@ -35,4 +35,8 @@ public:
     // Undoes freeze() and pausePlayer(): the movie goes on from where it
     // stopped. Harmless on a page that was never paused.
     virtual void resume() = 0;
+    // Whether the view lets what lies below it show where its page draws
+    // nothing (the window must have an alpha channel), or paints those
+    // places white, as a browser does. Applies to the pages loaded after.
+    virtual void setTransparentBackground(bool transparent) = 0;
 };

@@ -12,13 +12,18 @@ PACKAGES=(
   libqt6svg6-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libgl-dev libxkbcommon-dev
   zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev libglib2.0-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev libxfixes-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # run
   qt6-qpa-plugins libqt6webenginecore6-bin
   # desktop tests
   xvfb xauth openbox trayer xdotool wmctrl x11-utils x11-xserver-utils hsetroot
   imagemagick fonts-dejavu-core xdg-utils dbus dbus-x11
+  # compositing managers for the translucent stage's tests
+  picom xcompmgr
+  # a headless Wayland session with XWayland (and Qt's own Wayland plug-in,
+  # which both programs must not pick there)
+  sway xwayland grim qt6-wayland
   # reads menu captions from desktop-test screenshots
   tesseract-ocr tesseract-ocr-eng
   # sound tests

@@ -3,12 +3,14 @@
 
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
+#include "platform/CompositorWatch.h"
 #include "platform/StageDesktop.h"
 #include "platform/StageView.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QWidget>
@@ -49,6 +51,12 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_timer3.setInterval(kWatchIntervalMs);
     connect(&m_timer3, &QTimer::timeout, this, &Stage::Timer3Timer);
 
+    // Chosen before the native window exists: an alpha channel cannot be
+    // given to it later. One window then serves both kinds of page.
+    m_window.setAttribute(Qt::WA_TranslucentBackground);
+    if (m_services.compositor)
+        m_services.compositor->setChanged([this](bool on) { compositorChanged(on); });
+
     if (!m_services.makeView)
         return;
     m_view = m_services.makeView(&m_window);
@@ -57,7 +65,11 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_view->setDocumentComplete([this](bool ok) { CppWebBrowser1DocumentComplete(ok); });
 }
 
-Stage::~Stage() = default;
+Stage::~Stage()
+{
+    if (m_services.compositor)
+        m_services.compositor->setChanged({});
+}
 
 QList<QRect> Stage::monitors() const
 {
@@ -93,27 +105,36 @@ void Stage::BuildStage()
     const int w = m_rect.right - m_rect.left;
     const int h = m_rect.bottom - m_rect.top;
     const QRect area(m_rect.left, m_rect.top, w, h);
+    const bool translucent = m_services.compositor && m_services.compositor->compositing();
 
-    QImage backdrop;
-    if (IStageDesktop* desktop = m_services.desktop) {
-        // Other windows would be copied into the backdrop otherwise.
-        desktop->showDesktop();
-        desktop->wait(kCaptureDelayMs);
-        backdrop = desktop->grabScreen(area);
+    if (!translucent) {
+        QImage backdrop;
+        if (IStageDesktop* desktop = m_services.desktop) {
+            // Other windows would be copied into the backdrop otherwise.
+            desktop->showDesktop();
+            desktop->wait(kCaptureDelayMs);
+            backdrop = desktop->grabScreen(area);
+        }
+        if (backdrop.isNull() && w > 0 && h > 0) {
+            // No screen to copy: the movie then stands on black, as it would
+            // on the parts of a stage that lie off screen.
+            backdrop = QImage(w, h, QImage::Format_RGB32);
+            backdrop.fill(Qt::black);
+        }
+        SaveBackdropJpeg(backdrop, m_backdropFile);
+    } else if (!m_backdropFile.isEmpty()) {
+        // A copy from an earlier build would only grow stale.
+        QFile::remove(m_backdropFile);
     }
-    if (backdrop.isNull() && w > 0 && h > 0) {
-        // No screen to copy: the movie then stands on black, as it would on
-        // the parts of a stage that lie off screen.
-        backdrop = QImage(w, h, QImage::Format_RGB32);
-        backdrop.fill(Qt::black);
-    }
-    SaveBackdropJpeg(backdrop, m_backdropFile);
 
     m_window.setGeometry(area);
     if (m_view)
         m_view->widget()->setGeometry(0, 0, w, h);
 
-    m_page = FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
+    m_page = translucent
+                 ? FillTranslucentStagePage(LoadStageTemplate(), m_character.file(), w, h)
+                 : FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
+    m_translucent = translucent;
     m_pageComplete = false;
     if (m_character.shown()) {
         loadPage();
@@ -133,8 +154,10 @@ void Stage::BuildStage()
 void Stage::loadPage()
 {
     m_loadOnShow = false;
-    if (m_view)
+    if (m_view) {
+        m_view->setTransparentBackground(m_translucent);
         m_view->loadPage(m_page, m_services.pageBase);
+    }
     // A new page plays; no earlier pause may touch it.
     m_playback = Playback::Playing;
 }
@@ -240,10 +263,24 @@ void Stage::Timer3Timer()
     // the watch for the rest of the run.
     auto restart = qScopeGuard([this] { m_timer3.start(); });
 
-    if (watchDesktopValue(SettingsKeys::DesktopKey, SettingsKeys::Wallpaper, m_lastWallpaper))
+    // A translucent stage shows the new picture by itself; the values are
+    // still followed, so that only later changes count once it is not.
+    if (watchDesktopValue(SettingsKeys::DesktopKey, SettingsKeys::Wallpaper, m_lastWallpaper) &&
+        !m_translucent)
         rebuild(m_character.shown(), kRebuildDelayMs);
-    if (watchDesktopValue(SettingsKeys::ColorsKey, SettingsKeys::Background, m_lastBackground))
+    if (watchDesktopValue(SettingsKeys::ColorsKey, SettingsKeys::Background, m_lastBackground) &&
+        !m_translucent)
         rebuild(m_character.shown(), kRebuildDelayMs);
+}
+
+void Stage::compositorChanged(bool compositing)
+{
+    // An unbuilt stage takes the mode of its first build.
+    if (!m_built || compositing == m_translucent)
+        return;
+    // Shown again at once when the character is: the movie starts afresh in
+    // the new page.
+    rebuild(m_character.shown());
 }
 
 bool Stage::ApplicationEvents1Message(QObject* watched, QEvent* event, bool commandsEnabled)
@@ -291,6 +328,8 @@ bool Stage::ApplicationEvents1Message(QObject* watched, QEvent* event, bool comm
         m_rect.top = m_window.y();
         m_rect.right = m_window.width() + m_rect.left;
         m_rect.bottom = m_window.height() + m_rect.top;
+        if (m_translucent)
+            return false; // the desktop shows through wherever the window is
         // After the release has reached the page, not from inside its
         // delivery: the build waits and loads a new page.
         QTimer::singleShot(0, this, [this] { rebuild(true); });

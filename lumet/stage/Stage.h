@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class ICompositorWatch;
 class IStageDesktop;
 class IStageView;
 class QEvent;
@@ -35,6 +36,9 @@ struct StageServices
     // The base of the stage page: the program folder's "web/" folder, where
     // the player's script is.
     QUrl pageBase;
+    // Whether a compositing manager shows the desktop through the stage's
+    // transparent pixels. None: the stage always stands on a copied backdrop.
+    ICompositorWatch* compositor = nullptr;
 };
 
 // What the stage reads of the character it plays, each time it needs it.
@@ -65,6 +69,15 @@ struct StageCharacter
 //   after a hide whose pause has not answered yet wins (the window stays up,
 //   the movie goes on), and no earlier pause's answer hides a rebuilt page.
 // m_playback with m_pauseTicket, and m_loadOnShow, are that rule's state.
+//
+// The window has an alpha channel. While a compositing manager runs, the
+// stage is translucent: its page has no backdrop and a transparent
+// background, so the real desktop shows around the character, and nothing
+// serves the copy any more (no "show desktop", no capture wait, no backdrop
+// file, no rebuild when the desktop's picture or colour changes; a drag
+// only moves the window). Without one, the page stands on the copied
+// backdrop and looks as it would in an opaque window. A compositing manager
+// that starts or stops rebuilds a built stage in the other mode.
 //
 // Capitalised names (BuildStage, Timer3, StageLeft, ...) are those the
 // program is described with; lower-case ones are the program's own.
@@ -136,6 +149,8 @@ public:
 
     // Whether a build has run in this run.
     bool isBuilt() const { return m_built; }
+    // Whether the last build made a translucent stage (see the class comment).
+    bool isTranslucent() const { return m_translucent; }
 
 Q_SIGNALS:
     // A right-button press that opens the tray menu at `at`.
@@ -164,6 +179,7 @@ private:
     void pauseAnswered(quint64 ticket);
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
     QList<QRect> monitors() const;
+    void compositorChanged(bool compositing);
 
     QWidget& m_window;
     StageServices m_services;
@@ -182,4 +198,5 @@ private:
     QString m_page;              // the stage page of the last build
     bool m_pageComplete = false; // the view has reported m_page loaded
     bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
+    bool m_translucent = false;  // m_page has no backdrop (a compositor runs)
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <array>
@@ -73,5 +74,24 @@ QString FillStagePage(const QString& templateText, const QString& backdropFile,
         if (!replaced)
             page += templateText.at(i++);
     }
+    return page;
+}
+
+QString FillTranslucentStagePage(const QString& templateText, const QString& movieFile, int width,
+                                 int height)
+{
+    // The body's backdrop goes with its attribute; any other mention of the
+    // backdrop is left empty.
+    static const QRegularExpression backdropAttribute(
+        QStringLiteral("\\s+background\\s*=\\s*(\"flashbg\\.jpg\"|'flashbg\\.jpg'|flashbg\\.jpg)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = templateText;
+    text.remove(backdropAttribute);
+    QString page = FillStagePage(text, QString(), movieFile, width, height);
+    // Last in the head, so that it wins over the template's own styles.
+    const QString transparent =
+        QStringLiteral("<style>html,body{background:transparent none !important;}</style>");
+    const qsizetype head = page.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+    page.insert(head < 0 ? 0 : head, transparent);
     return page;
 }

@@ -15,6 +15,13 @@ QString LoadStageTemplate();
 QString FillStagePage(const QString& templateText, const QString& backdropFile,
                       const QString& movieFile, int width, int height);
 
+// The page of a stage through which the desktop itself shows (a compositing
+// manager draws what lies below the window): `templateText` filled as
+// FillStagePage does, but with no backdrop at all, and the page's own
+// background transparent, so only the movie is drawn.
+QString FillTranslucentStagePage(const QString& templateText, const QString& movieFile, int width,
+                                 int height);
+
 // `path` as a file:// URL that can stand inside a quoted HTML attribute: every
 // character that would end the attribute, start markup or change the URL's
 // meaning (quotes, "<", "&", "#", "%", "?", spaces, non-ASCII letters) is

@@ -37,6 +37,7 @@ public:
     }
     void freeze() override { log.append(QStringLiteral("freeze")); }
     void resume() override { log.append(QStringLiteral("resume")); }
+    void setTransparentBackground(bool on) override { transparent = on; }
 
     // The page reports itself loaded (or failed).
     void complete(bool ok)
@@ -49,6 +50,7 @@ public:
     QUrl base;
     QStringList scripts;
     QStringList log;
+    bool transparent = false;
     bool holdPauses = false;
     std::vector<std::function<void()>> held;
 

@@ -3,6 +3,7 @@
 
 #include "WebEngineEnvironment.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -146,4 +147,9 @@ void RuffleView::resume()
 {
     activate(m_view->page());
     m_view->page()->runJavaScript(kResume);
+}
+
+void RuffleView::setTransparentBackground(bool transparent)
+{
+    m_view->page()->setBackgroundColor(transparent ? QColor(Qt::transparent) : QColor(Qt::white));
 }

@@ -38,6 +38,7 @@ public:
     void pausePlayer(std::function<void()> done) override;
     void freeze() override;
     void resume() override;
+    void setTransparentBackground(bool transparent) override;
 
     QWebEngineView* view() const { return m_view.get(); }
 
