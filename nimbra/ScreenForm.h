@@ -82,6 +82,9 @@ public:
 
     // Shows the cover on every monitor and takes the keyboard.
     void showCover();
+    // Opens the player library and starts the chosen movie; the cover's
+    // first paint calls it.
+    void loadPlayer();
     // Ends the player (the windows go at once); closed() follows.
     void ClosePlayer();
     bool isClosed() const { return m_closed; }
@@ -107,7 +110,6 @@ private:
     void readSettings(TRegistry& key);
     void writeMovie(const QString& path);
     void nextMovie();
-    void loadPlayer();
     bool inputAllowed() const { return !Timer1.isActive() && !Timer2.isActive(); }
 
     ScreenFormServices m_services;
