@@ -6,6 +6,7 @@
 #include "shared/TextListFile.h"
 #include "support/DesktopSession.h"
 #include "support/LumetSettingsFile.h"
+#include "tools/swfmake/Movie.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 
 #include <iostream>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -320,6 +322,91 @@ TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
     const QImage shot = m_desktop->grab(QRect(0, 0, 1024, 768));
     EXPECT_EQ(shot.pixelColor(256, 384), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(768, 384), QColor(Qt::black));
+}
+
+// Movies of our own, each a plain stage of one colour, played by the real
+// player: which one plays is read off the screen's centre.
+class NimbraMovieDesktop : public NimbraDesktop
+{
+protected:
+    static constexpr int FirstFrameMs = 90000; // the web engine's start, under load
+
+    void writeMovie(const char* name, int frames, QColor colour)
+    {
+        swfmake::Movie m;
+        m.version = 8;
+        m.width = 160;
+        m.height = 120;
+        m.frameRate = 24;
+        m.frameCount = frames;
+        m.background = swfmake::Rgba{quint8(colour.red()), quint8(colour.green()),
+                                     quint8(colour.blue()), 255};
+        QFile file(m_movies + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(swfmake::writeMovie(m));
+    }
+
+    bool centreIs(QColor want) const
+    {
+        const QColor got = m_desktop->grab(QRect(512, 384, 1, 1)).pixelColor(0, 0);
+        return qAbs(got.red() - want.red()) < 12 && qAbs(got.green() - want.green()) < 12 &&
+               qAbs(got.blue() - want.blue()) < 12;
+    }
+    bool showsWithin(QColor colour, int ms) const
+    {
+        return m_desktop->waitUntil([&] { return centreIs(colour); }, ms, 100);
+    }
+
+    QList<qint64> childrenOf(qint64 pid) const
+    {
+        QList<qint64> children;
+        QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& id : file.readAll().split(' '))
+                if (!id.trimmed().isEmpty())
+                    children << id.trimmed().toLongLong();
+        return children;
+    }
+
+    const QColor red{200, 30, 30};
+    const QColor blue{30, 30, 200};
+};
+
+TEST_F(NimbraMovieDesktop, ALongMovieIsFollowedByTheNextOnceItEnds)
+{
+    writeMovie("A.swf", 51, red);  // about 2 s
+    writeMovie("B.swf", 10, blue);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    ASSERT_TRUE(showsWithin(blue, FirstFrameMs));
+    EXPECT_FALSE(ended(m_nimbra));
+    m_desktop->stopProgram(m_nimbra);
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "B.swf");
+}
+
+TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPrompt)
+{
+    writeMovie("A.swf", 51, red);
+    writeMovie("B.swf", 10, blue);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPassword\"=\"pw\"\r\n");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    // Several times its length: still the same movie.
+    EXPECT_FALSE(showsWithin(blue, 6000));
+    EXPECT_TRUE(centreIs(red));
+
+    // Every process the player started (the web engine's) is killed.
+    const QList<qint64> children = childrenOf(m_nimbra->processId());
+    ASSERT_FALSE(children.isEmpty());
+    for (qint64 child : children)
+        ::kill(pid_t(child), SIGKILL);
+    EXPECT_FALSE(endsWithin(m_nimbra, 1000));
+    ASSERT_TRUE(cover().has_value());
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("p w Return")));
+    EXPECT_TRUE(endsWithin(m_nimbra, 10000));
 }
 
 } // namespace
