@@ -6,7 +6,7 @@
 #include "shared/TextListFile.h"
 #include "support/DesktopSession.h"
 #include "support/LumetSettingsFile.h"
-#include "tools/swfmake/Movie.h"
+#include "tools/swfmake/MovieDescription.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,11 +62,12 @@ protected:
     {
         return LumetSettingsFile(m_desktop->configHome() + QStringLiteral("/Orvane/registry.reg"));
     }
-    // The settings before the start: the stored movie B and `values`.
-    void writeSettings(const QByteArray& values = {})
+    // The settings before the start: the stored movie (B unless said) and
+    // `values`.
+    void writeSettings(const QByteArray& values = {}, const char* stored = "B.swf")
     {
         settings().write(QStringLiteral(LUMET_APP_DIR "/"),
-                         "\"ScreenSaverFile\"=\"" + (m_movies + "B.swf").toUtf8() + "\"\r\n" +
+                         "\"ScreenSaverFile\"=\"" + (m_movies + stored).toUtf8() + "\"\r\n" +
                              values);
     }
 
@@ -117,6 +118,17 @@ protected:
     bool endsWithin(QProcess* p, int ms) const
     {
         return m_desktop->waitUntil([&] { return ended(p); }, ms);
+    }
+
+    QList<qint64> childrenOf(qint64 pid) const
+    {
+        QList<qint64> children;
+        QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& id : file.readAll().split(' '))
+                if (!id.trimmed().isEmpty())
+                    children << id.trimmed().toLongLong();
+        return children;
     }
 
     std::unique_ptr<DesktopSession> m_desktop;
@@ -295,14 +307,28 @@ TEST_F(NimbraDesktop, SigtermEndsItCleanlyAndStoresTheMovie)
 {
     writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n");
     startCovered();
-    const qint64 pid = m_nimbra->processId();
+    // The player's web engine has started its processes.
+    QList<qint64> children;
+    ASSERT_TRUE(m_desktop->waitUntil([&] {
+        children = childrenOf(m_nimbra->processId());
+        return !children.isEmpty();
+    }, 60000));
     EXPECT_TRUE(m_desktop->stopProgram(m_nimbra)) << "ended on SIGTERM alone";
     EXPECT_EQ(m_nimbra->exitCode(), 0);
     EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
-    // No process of it (or started by it) is left.
-    QByteArray out;
-    m_desktop->runTool(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid)}, &out);
-    EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+    // None of them is left behind.
+    for (qint64 child : children)
+        EXPECT_TRUE(m_desktop->waitUntil(
+            [&] {
+                // Gone, or a zombie waiting for whoever reaps it.
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return true;
+                const QByteArray line = stat.readAll();
+                return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+            },
+            10000))
+            << child;
 }
 
 TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
@@ -329,21 +355,20 @@ TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
 class NimbraMovieDesktop : public NimbraDesktop
 {
 protected:
-    static constexpr int FirstFrameMs = 90000; // the web engine's start, under load
+    static constexpr int FirstFrameMs = 40000; // the web engine's start, under load
 
     void writeMovie(const char* name, int frames, QColor colour)
     {
-        swfmake::Movie m;
-        m.version = 8;
-        m.width = 160;
-        m.height = 120;
-        m.frameRate = 24;
-        m.frameCount = frames;
-        m.background = swfmake::Rgba{quint8(colour.red()), quint8(colour.green()),
-                                     quint8(colour.blue()), 255};
+        // The stage filled by a shape: the picture on screen is the movie's.
+        const QString description =
+            QStringLiteral("movie width=160 height=120 rate=24 frames=%1 version=8\n"
+                           "background %2\nshape box fill=%2\n  rect 0 0 160 120\nend\n"
+                           "object b shape=box depth=1\nend\n")
+                .arg(frames)
+                .arg(colour.name());
         QFile file(m_movies + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(swfmake::writeMovie(m));
+        file.write(swfmake::writeMovie(swfmake::parseMovieDescription(description)));
     }
 
     bool centreIs(QColor want) const
@@ -357,17 +382,6 @@ protected:
         return m_desktop->waitUntil([&] { return centreIs(colour); }, ms, 100);
     }
 
-    QList<qint64> childrenOf(qint64 pid) const
-    {
-        QList<qint64> children;
-        QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& id : file.readAll().split(' '))
-                if (!id.trimmed().isEmpty())
-                    children << id.trimmed().toLongLong();
-        return children;
-    }
-
     const QColor red{200, 30, 30};
     const QColor blue{30, 30, 200};
 };
@@ -376,7 +390,8 @@ TEST_F(NimbraMovieDesktop, ALongMovieIsFollowedByTheNextOnceItEnds)
 {
     writeMovie("A.swf", 51, red);  // about 2 s
     writeMovie("B.swf", 10, blue);
-    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n");
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n",
+                  "C.swf");
     startCovered();
     ASSERT_TRUE(showsWithin(red, FirstFrameMs));
     ASSERT_TRUE(showsWithin(blue, FirstFrameMs));
@@ -389,7 +404,7 @@ TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPr
 {
     writeMovie("A.swf", 51, red);
     writeMovie("B.swf", 10, blue);
-    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPassword\"=\"pw\"\r\n");
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPassword\"=\"pw\"\r\n", "C.swf");
     startCovered();
     ASSERT_TRUE(showsWithin(red, FirstFrameMs));
     // Several times its length: still the same movie.
