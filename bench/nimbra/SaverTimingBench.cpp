@@ -97,8 +97,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
-        QProcess* nimbra = desktop.startProgram(QStringLiteral(LUMET_APP_DIR "/nimbra"),
-                                                {QStringLiteral("/s")});
+        QProcess* nimbra =
+            desktop.startProgram(QStringLiteral(LUMET_APP_DIR "/nimbra"), {QStringLiteral("/s")});
         if (!nimbra)
             return 1;
         if (!DesktopSession::waitUntil([&] { return covered(desktop, nimbra); }, 20000, 1)) {

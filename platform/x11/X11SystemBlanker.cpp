@@ -47,8 +47,8 @@ void X11SystemBlanker::holdOff()
 
     // Asynchronous: a desktop without the service answers with an error,
     // which is simply dropped; the start is never held up by the bus.
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service,
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("Inhibit"));
     call << QStringLiteral("nimbra") << QStringLiteral("Playing the screen saver");
     auto* watcher =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), &m_context);

@@ -45,7 +45,8 @@ protected:
         }
         const DataFolder data(m_desktop->dataHome() + QStringLiteral("/Lumet"));
         ASSERT_TRUE(data.make());
-        SaveTextList(data.movieListFile(), {m_movies + "A.swf", m_movies + "B.swf", m_movies + "C.swf"});
+        SaveTextList(data.movieListFile(),
+                     {m_movies + "A.swf", m_movies + "B.swf", m_movies + "C.swf"});
     }
 
     void TearDown() override
@@ -66,9 +67,9 @@ protected:
     // `values`.
     void writeSettings(const QByteArray& values = {}, const char* stored = "B.swf")
     {
-        settings().write(QStringLiteral(LUMET_APP_DIR "/"),
-                         "\"ScreenSaverFile\"=\"" + (m_movies + stored).toUtf8() + "\"\r\n" +
-                             values);
+        settings().write(QStringLiteral(LUMET_APP_DIR "/"), "\"ScreenSaverFile\"=\"" +
+                                                                (m_movies + stored).toUtf8() +
+                                                                "\"\r\n" + values);
     }
 
     QProcess* start(const QStringList& args = {QStringLiteral("/s")})
@@ -210,13 +211,17 @@ TEST_F(NimbraDesktop, SwallowedKeysNeitherEndItNorReachAnotherWindow)
     writeSettings();
     QProcess* recorder = m_desktop->startProgram(Recorder);
     ASSERT_NE(recorder, nullptr);
-    ASSERT_TRUE(m_desktop->waitUntil(
-        [&] { return windowOf(recorder, QRect()).has_value() || !m_desktop->windowsOf(recorder->processId()).empty(); }));
-    // The recorder is there and takes keys.
     ASSERT_TRUE(m_desktop->waitUntil([&] {
-        m_desktop->key(QStringLiteral("x"));
-        return m_desktop->programLog(recorder).contains(QStringLiteral("key"));
-    }, 15000));
+        return windowOf(recorder, QRect()).has_value() ||
+               !m_desktop->windowsOf(recorder->processId()).empty();
+    }));
+    // The recorder is there and takes keys.
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] {
+            m_desktop->key(QStringLiteral("x"));
+            return m_desktop->programLog(recorder).contains(QStringLiteral("key"));
+        },
+        15000));
     const qsizetype before = m_desktop->programLog(recorder).size();
 
     startCovered();
@@ -309,10 +314,12 @@ TEST_F(NimbraDesktop, SigtermEndsItCleanlyAndStoresTheMovie)
     startCovered();
     // The player's web engine has started its processes.
     QList<qint64> children;
-    ASSERT_TRUE(m_desktop->waitUntil([&] {
-        children = childrenOf(m_nimbra->processId());
-        return !children.isEmpty();
-    }, 60000));
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] {
+            children = childrenOf(m_nimbra->processId());
+            return !children.isEmpty();
+        },
+        60000));
     EXPECT_TRUE(m_desktop->stopProgram(m_nimbra)) << "ended on SIGTERM alone";
     EXPECT_EQ(m_nimbra->exitCode(), 0);
     EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
@@ -343,7 +350,8 @@ TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
     m_nimbra = start();
     ASSERT_NE(m_nimbra, nullptr);
     ASSERT_TRUE(m_desktop->waitUntil([&] {
-        return windowOf(m_nimbra, QRect(0, 0, 512, 768)) && windowOf(m_nimbra, QRect(512, 0, 512, 768));
+        return windowOf(m_nimbra, QRect(0, 0, 512, 768)) &&
+               windowOf(m_nimbra, QRect(512, 0, 512, 768));
     })) << m_desktop->programLog(m_nimbra).toStdString();
     const QImage shot = m_desktop->grab(QRect(0, 0, 1024, 768));
     EXPECT_EQ(shot.pixelColor(256, 384), QColor(Qt::black));
@@ -388,7 +396,7 @@ protected:
 
 TEST_F(NimbraMovieDesktop, ALongMovieIsFollowedByTheNextOnceItEnds)
 {
-    writeMovie("A.swf", 51, red);  // about 2 s
+    writeMovie("A.swf", 51, red); // about 2 s
     writeMovie("B.swf", 10, blue);
     writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n",
                   "C.swf");

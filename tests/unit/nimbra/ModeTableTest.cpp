@@ -16,7 +16,8 @@ struct ModeCase
 };
 
 class ModeTableTest : public ::testing::TestWithParam<ModeCase>
-{};
+{
+};
 
 TEST_P(ModeTableTest, ChoosesTheModeByTheFirstTwoCharacters)
 {

@@ -29,12 +29,13 @@ struct OrderCase
     QStringList list;
     QSet<QString> present;
     QString current;
-    int want;            // index returned
+    int want;              // index returned
     QStringList keptAfter; // the list in memory afterwards
 };
 
 class NextInOrderTest : public ::testing::TestWithParam<OrderCase>
-{};
+{
+};
 
 TEST_P(NextInOrderTest, PicksTheNextPlayableEntryAndDropsMissingOnes)
 {
@@ -57,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"the_only_playable_file_comes_back", abc, {"B"}, "B", 0, {"B"}},
         OrderCase{"skips_a_missing_entry", abc, {"A", "C"}, "A", 1, {"A", "C"}},
         OrderCase{"missing_last_entry_wraps_round", abc, {"A", "B"}, "B", 0, {"A", "B"}},
-        OrderCase{"missing_entries_at_both_ends", {"A", "B", "C", "D"}, {"B", "C"}, "C", 0,
-                  {"B", "C"}},
+        OrderCase{
+            "missing_entries_at_both_ends", {"A", "B", "C", "D"}, {"B", "C"}, "C", 0, {"B", "C"}},
         OrderCase{"all_missing", abc, {}, "B", -1, {}},
         // Entry names are compared exactly: another case is another file.
         OrderCase{"letter_case_matters", abc, {"A", "B", "C"}, "b", 0, abc}),
@@ -182,7 +183,8 @@ struct PlanCase
 };
 
 class PlanTest : public ::testing::TestWithParam<PlanCase>
-{};
+{
+};
 
 TEST_P(PlanTest, LongMoviesAreWatchedShortOnesTimed)
 {

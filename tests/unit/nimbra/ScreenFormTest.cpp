@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "nimbra/ScreenForm.h"
 #include "FakeShockwaveFlash.h"
 #include "nimbra/ExitPassForm.h"
-#include "nimbra/ScreenForm.h"
 #include "platform/fake/FakeMessageBox.h"
 #include "platform/fake/FakeRegistryStorage.h"
 #include "platform/fake/FakeSystemBlanker.h"
@@ -108,8 +108,8 @@ protected:
     }
     void moveMouse(QPoint to)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         send(&move);
     }
     void clickMouse(Qt::MouseButton button)
@@ -364,7 +364,8 @@ struct KeyCase
 };
 
 class ScreenFormKeyTest : public ScreenFormTest, public ::testing::WithParamInterface<KeyCase>
-{};
+{
+};
 
 TEST_P(ScreenFormKeyTest, SwallowedKeysNeverEndThePlayerOthersDo)
 {
@@ -379,25 +380,25 @@ TEST_P(ScreenFormKeyTest, SwallowedKeysNeverEndThePlayerOthersDo)
     EXPECT_EQ(m_form->ApplicationEvents1Message(&*m_form, &release), c.swallowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ScreenFormKeyTest,
-    ::testing::Values(KeyCase{"escape", Qt::Key_Escape, 0xff1b, true},
-                      KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
-                      KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
-                      KeyCase{"f1", Qt::Key_F1, 0xffbe, true},
-                      KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
-                      KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
-                      KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
-                      KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
-                      KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
-                      KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
-                      KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
-                      KeyCase{"escape_without_keysym", Qt::Key_Escape, 0, true},
-                      KeyCase{"letter", Qt::Key_A, 0x61, false},
-                      KeyCase{"space", Qt::Key_Space, 0x20, false},
-                      KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
-                      KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
-    caseName<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(Keys, ScreenFormKeyTest,
+                         ::testing::Values(KeyCase{"escape", Qt::Key_Escape, 0xff1b, true},
+                                           KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
+                                           KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
+                                           KeyCase{"f1", Qt::Key_F1, 0xffbe, true},
+                                           KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
+                                           KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
+                                           KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
+                                           KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
+                                           KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
+                                           KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
+                                           KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
+                                           KeyCase{"escape_without_keysym", Qt::Key_Escape, 0,
+                                                   true},
+                                           KeyCase{"letter", Qt::Key_A, 0x61, false},
+                                           KeyCase{"space", Qt::Key_Space, 0x20, false},
+                                           KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
+                                           KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
+                         caseName<KeyCase>);
 
 TEST_F(ScreenFormTest, KeysOnlyModeIgnoresTheMouse)
 {

@@ -52,9 +52,9 @@ TEST(TaskManagerGuardTest, FindsTaskManagersByTheirFileOrTheirFirstArgument)
 
 TEST(TaskManagerGuardTest, AMissingProcessTableFindsNothing)
 {
-    EXPECT_TRUE(X11TaskManagerGuard::findProcesses("/nonexistent-proc",
-                                                   X11TaskManagerGuard::defaultNames())
-                    .isEmpty());
+    EXPECT_TRUE(
+        X11TaskManagerGuard::findProcesses("/nonexistent-proc", X11TaskManagerGuard::defaultNames())
+            .isEmpty());
     X11TaskManagerGuard guard("/nonexistent-proc");
     EXPECT_EQ(guard.closeTaskManagers(), 0);
 }
