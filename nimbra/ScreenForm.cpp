@@ -183,6 +183,10 @@ void TScreenForm::requestPlayer()
 {
     if (!m_playerRequested && !m_closed) {
         m_playerRequested = true;
+        // Painted means viewable: take the keyboard now, since loading the
+        // web engine holds the event loop (and the grab's retries) up.
+        if (m_keyboardFilter)
+            m_grab->start();
         // Once this paint has reached the screen: the web engine takes far
         // longer to load than the cover takes to appear.
         QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
