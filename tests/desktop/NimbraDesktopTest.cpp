@@ -265,8 +265,7 @@ TEST_F(NimbraDesktop, ATaskManagerIsClosedAndThePromptLeftAloneCloses)
     writeSettings("\"ScreenPassword\"=\"pw\"\r\n");
     startCovered();
     waitForGraceToEnd();
-    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return prompt().has_value(); }));
     QElapsedTimer promptUp;
     promptUp.start();
 
