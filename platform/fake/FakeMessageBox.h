@@ -16,11 +16,24 @@ public:
     {
         owners.append(owner);
         shown.append(text);
+        captions.append(QString());
+        icons.append(Icon::None);
+        if (onShow)
+            onShow(text);
+    }
+    void showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon) override
+    {
+        owners.append(owner);
+        shown.append(text);
+        captions.append(caption);
+        icons.append(icon);
         if (onShow)
             onShow(text);
     }
 
     QStringList shown;
     QList<QWidget*> owners;
+    QStringList captions; // empty for the plain box
+    QList<Icon> icons;
     std::function<void(const QString&)> onShow;
 };

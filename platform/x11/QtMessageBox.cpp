@@ -13,3 +13,13 @@ void QtMessageBox::showMessage(QWidget* owner, const QString& text)
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
+
+void QtMessageBox::showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon)
+{
+    const QMessageBox::Icon shown = icon == Icon::Warning ? QMessageBox::Warning
+                                    : icon == Icon::Error ? QMessageBox::Critical
+                                                          : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, owner);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}
