@@ -20,7 +20,15 @@ public:
             onShow(text);
     }
 
+    void showWarning(QWidget* owner, const QString& caption, const QString& text) override
+    {
+        captions.append(caption);
+        showMessage(owner, text);
+    }
+
     QStringList shown;
+    // The captions of the warnings, in order; plain messages add none.
+    QStringList captions;
     QList<QWidget*> owners;
     std::function<void(const QString&)> onShow;
 };

@@ -13,3 +13,10 @@ void QtMessageBox::showMessage(QWidget* owner, const QString& text)
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
+
+void QtMessageBox::showWarning(QWidget* owner, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
