@@ -165,7 +165,8 @@ void TMainForm::FormCreate()
     ListFileName = data.movieListFile();
 
     if (AppDir.isEmpty()) {
-        m_services.messages->showWarning(nullptr, QStringLiteral("Error"), notInstalledMessage());
+        m_services.messages->showBox(nullptr, QStringLiteral("Error"), notInstalledMessage(),
+                                     IMessageBox::Icon::Warning);
         m_startRefused = true;
         return;
     }

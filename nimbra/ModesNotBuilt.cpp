@@ -2,15 +2,4 @@
 #include "nimbra/Modes.h"
 
 // Modes whose windows are not built yet end at once.
-int RunScreenSaverMode()
-{
-    return 0;
-}
-int RunPreviewMode(const QString&)
-{
-    return 0;
-}
-int RunHackMode(const QStringList&)
-{
-    return 0;
-}
+int RunHackMode(const QStringList&) { return 0; }

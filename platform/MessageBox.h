@@ -18,12 +18,19 @@ public:
     // the user has closed it.
     virtual void showMessage(QWidget* owner, const QString& text) = 0;
 
-    // A warning with its own caption and a warning icon, modal to the whole
-    // application (it may come before any other window exists). A box that
-    // has no such form shows the text as a plain message.
-    virtual void showWarning(QWidget* owner, const QString& caption, const QString& text)
+    enum class Icon
     {
-        Q_UNUSED(caption);
+        None,
+        Warning,
+        Error,
+    };
+    // The same with its own caption and icon (the plain box's caption is the
+    // application's name). Boxes that must be seen over a window that stays
+    // on top pass that window as `owner`.
+    virtual void showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon)
+    {
+        Q_UNUSED(caption)
+        Q_UNUSED(icon)
         showMessage(owner, text);
     }
 };

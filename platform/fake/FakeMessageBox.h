@@ -16,19 +16,24 @@ public:
     {
         owners.append(owner);
         shown.append(text);
+        captions.append(QString());
+        icons.append(Icon::None);
+        if (onShow)
+            onShow(text);
+    }
+    void showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon) override
+    {
+        owners.append(owner);
+        shown.append(text);
+        captions.append(caption);
+        icons.append(icon);
         if (onShow)
             onShow(text);
     }
 
-    void showWarning(QWidget* owner, const QString& caption, const QString& text) override
-    {
-        captions.append(caption);
-        showMessage(owner, text);
-    }
-
     QStringList shown;
-    // The captions of the warnings, in order; plain messages add none.
-    QStringList captions;
     QList<QWidget*> owners;
+    QStringList captions; // empty for the plain box
+    QList<Icon> icons;
     std::function<void(const QString&)> onShow;
 };

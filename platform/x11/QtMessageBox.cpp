@@ -14,9 +14,12 @@ void QtMessageBox::showMessage(QWidget* owner, const QString& text)
     box.exec();
 }
 
-void QtMessageBox::showWarning(QWidget* owner, const QString& caption, const QString& text)
+void QtMessageBox::showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon)
 {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
-    box.setWindowModality(Qt::ApplicationModal);
+    const QMessageBox::Icon shown = icon == Icon::Warning ? QMessageBox::Warning
+                                    : icon == Icon::Error ? QMessageBox::Critical
+                                                          : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, owner);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }

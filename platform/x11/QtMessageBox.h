@@ -7,5 +7,5 @@ class QtMessageBox final : public IMessageBox
 {
 public:
     void showMessage(QWidget* owner, const QString& text) override;
-    void showWarning(QWidget* owner, const QString& caption, const QString& text) override;
+    void showBox(QWidget* owner, const QString& caption, const QString& text, Icon icon) override;
 };

@@ -15,7 +15,7 @@ namespace {
 
 using Window = DesktopSession::Window;
 
-const QString kProbe = QStringLiteral(LUMET_BINARY_DIR "/tests/desktop/preview_probe");
+const QString kNimbra = QStringLiteral(LUMET_APP_DIR "/nimbra");
 
 class PreviewDesktop : public ::testing::Test
 {
@@ -88,9 +88,9 @@ protected:
         return std::nullopt;
     }
 
-    bool ended(QProcess* probe) const
+    bool ended(QProcess* nimbra) const
     {
-        return probe->state() == QProcess::NotRunning || probe->waitForFinished(10);
+        return nimbra->state() == QProcess::NotRunning || nimbra->waitForFinished(10);
     }
 
     std::unique_ptr<DesktopSession> m_desktop;
@@ -101,34 +101,34 @@ TEST_F(PreviewDesktop, fillsTheHostFollowsItsSizeAndEndsWithIt)
 {
     const quint32 host = makeHost(QSize(152, 112));
     ASSERT_TRUE(m_desktop->waitUntil([&] { return find(host) && find(host)->viewable; }));
-    QProcess* probe = m_desktop->startProgram(kProbe, {QString::number(host)});
-    ASSERT_NE(probe, nullptr) << m_desktop->lastError().toStdString();
+    QProcess* nimbra =
+        m_desktop->startProgram(kNimbra, {QStringLiteral("/p"), QString::number(host)});
+    ASSERT_NE(nimbra, nullptr) << m_desktop->lastError().toStdString();
 
     std::optional<Window> preview;
     ASSERT_TRUE(m_desktop->waitUntil([&] {
         preview = previewIn(host);
         return preview && preview->geometry == find(host)->geometry;
-    })) << m_desktop->programLog(probe).toStdString();
-    EXPECT_EQ(preview->pid, probe->processId());
+    })) << m_desktop->programLog(nimbra).toStdString();
+    EXPECT_EQ(preview->pid, nimbra->processId());
 
     resizeHost(host, QSize(320, 240));
     ASSERT_TRUE(m_desktop->waitUntil([&] {
         preview = previewIn(host);
         return preview && preview->geometry.size() == QSize(320, 240);
-    })) << m_desktop->programLog(probe).toStdString();
+    })) << m_desktop->programLog(nimbra).toStdString();
     EXPECT_EQ(preview->geometry.topLeft(), find(host)->geometry.topLeft());
 
     destroyHost(host);
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(probe); }, 15000));
-    EXPECT_EQ(probe->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe->exitCode(), 0);
-    EXPECT_TRUE(m_desktop->programLog(probe).contains(QStringLiteral("ended 0")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(nimbra); }, 15000));
+    EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(nimbra->exitCode(), 0);
 }
 
 struct BadHostCase
 {
     const char* what;
-    const char* argument; // "gone": a window that existed and was destroyed
+    const char* argument; // "": none; "gone": a window that existed and was destroyed
 };
 
 class PreviewBadHost : public PreviewDesktop, public ::testing::WithParamInterface<BadHostCase>
@@ -144,16 +144,18 @@ TEST_P(PreviewBadHost, endsAtOnceWithoutAWindow)
         ASSERT_TRUE(m_desktop->waitUntil([&] { return !find(host); }));
         argument = QString::number(host);
     }
-    QProcess* probe = m_desktop->startProgram(kProbe, {argument});
-    ASSERT_NE(probe, nullptr) << m_desktop->lastError().toStdString();
+    QStringList arguments{QStringLiteral("/p")};
+    if (!argument.isEmpty())
+        arguments << argument;
+    QProcess* nimbra = m_desktop->startProgram(kNimbra, arguments);
+    ASSERT_NE(nimbra, nullptr) << m_desktop->lastError().toStdString();
 
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(probe); }, 30000));
-    EXPECT_EQ(probe->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe->exitCode(), 0);
-    const QString log = m_desktop->programLog(probe);
-    EXPECT_TRUE(log.contains(QStringLiteral("ended 0"))) << log.toStdString();
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(nimbra); }, 30000));
+    EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(nimbra->exitCode(), 0);
+    const QString log = m_desktop->programLog(nimbra);
     EXPECT_FALSE(log.contains(QStringLiteral("BadWindow"))) << log.toStdString();
-    EXPECT_TRUE(m_desktop->windowsOf(probe->processId()).empty());
+    EXPECT_TRUE(m_desktop->windowsOf(nimbra->processId()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, PreviewBadHost,

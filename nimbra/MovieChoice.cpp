@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MovieChoice.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <limits>
+#include <random>
+
+namespace {
+
+bool isPlayableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+MovieChoice::MovieChoice(const Settings& settings, const QString& currentFile,
+                         QStringList playList, FileExists fileExists, Seconds seconds)
+    : m_settings(settings), m_currentFile(currentFile), m_playList(std::move(playList)),
+      m_fileExists(fileExists ? std::move(fileExists) : FileExists(isPlayableFile)),
+      m_seconds(seconds ? std::move(seconds)
+                        : Seconds([] { return QDateTime::currentSecsSinceEpoch(); }))
+{
+}
+
+bool MovieChoice::currentFileExists() const
+{
+    return !m_currentFile.isEmpty() && m_fileExists(m_currentFile);
+}
+
+int MovieChoice::IndexOfMovie(const QString& path) const
+{
+    return static_cast<int>(m_playList.indexOf(path));
+}
+
+int MovieChoice::NextInOrder(const QString& current)
+{
+    if (m_playList.isEmpty() || current.isEmpty())
+        return -1;
+    qsizetype n = IndexOfMovie(current);
+    const qsizetype count = m_playList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        ++n;
+        if (n == m_playList.size())
+            n = 0;
+        if (m_fileExists(m_playList.at(n)))
+            return static_cast<int>(n);
+        // Dropping the entry moves the next one into its place, which is
+        // tried next; dropping the first entry of a QList costs nothing, so a
+        // long list of missing files is cleared in one pass.
+        m_playList.removeAt(n);
+        if (m_playList.isEmpty())
+            return -1;
+        if (n == m_playList.size())
+            n = -1;
+        else
+            --n;
+    }
+    return -1;
+}
+
+int MovieChoice::NextAtRandom(const QString& current)
+{
+    if (m_playList.isEmpty() || current.isEmpty())
+        return -1;
+    while (!m_playList.isEmpty()) {
+        std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(m_seconds()));
+        const auto index = static_cast<qsizetype>(generator() % static_cast<quint64>(m_playList.size()));
+        if (m_fileExists(m_playList.at(index)))
+            return static_cast<int>(index);
+        m_playList.removeAt(index);
+    }
+    return -1;
+}
+
+void MovieChoice::chooseNext()
+{
+    int index = -1;
+    if (m_settings.playMode == 1)
+        index = NextInOrder(m_currentFile);
+    else if (m_settings.playMode == 2)
+        index = NextAtRandom(m_currentFile);
+    if (index != -1)
+        m_currentFile = m_playList.at(index);
+}
+
+MovieChoice::LoadedPlan MovieChoice::planFor(int frameCount) const
+{
+    const bool severalMovies = m_settings.playMode != 3 && m_settings.playCount != 1;
+    LoadedPlan plan;
+    if (frameCount > ShortMovieFrames) {
+        plan.loop = !severalMovies;
+        plan.watchEnd = true;
+        return plan;
+    }
+    plan.loop = true;
+    if (severalMovies && m_settings.playTime > 0) {
+        // A timer of 0 ms would fire at once and forever: a play time of 0
+        // (or less) means the short movie loops for the whole run.
+        const qint64 ms = qint64(m_settings.playTime) * 60000;
+        plan.playTimeMs = static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+    }
+    return plan;
+}
+
+MovieChoice::WatchStep MovieChoice::watch(bool playing, int frameNum, int frameCount)
+{
+    if (playing)
+        return WatchStep::KeepWatching;
+    if (frameNum + 1 != frameCount)
+        return WatchStep::Resume;
+    return WatchStep::NextMovie;
+}

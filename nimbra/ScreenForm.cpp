@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ScreenForm.h"
+
+#include "ExitPassForm.h"
+#include "KeyboardGrab.h"
+#include "NimbraApplication.h"
+#include "ShockwaveFlash.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemBlanker.h"
+#include "shared/Password.h"
+#include "shared/SettingsKeys.h"
+#include "shared/TextListFile.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+
+// The keysyms of Super, Control, Delete, F1-F12, Menu, Escape and Tab (and
+// Shift+Tab), as the X server reports them.
+constexpr std::array<quint32, 21> SwallowedKeysyms{
+    0xffeb, 0xffec,                                                 // Super_L, Super_R
+    0xffe3, 0xffe4,                                                 // Control_L, Control_R
+    0xffff,                                                         // Delete
+    0xffbe, 0xffbf, 0xffc0, 0xffc1, 0xffc2, 0xffc3, 0xffc4, 0xffc5, // F1-F8
+    0xffc6, 0xffc7, 0xffc8, 0xffc9,                                 // F9-F12
+    0xff67,                                                         // Menu
+    0xff1b,                                                         // Escape
+    0xff09, 0xfe20,                                                 // Tab, ISO_Left_Tab
+};
+
+void makeBlack(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    widget->setCursor(Qt::BlankCursor);
+    widget->setMouseTracking(true);
+}
+
+constexpr Qt::WindowFlags CoverFlags =
+    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+TScreenForm::TScreenForm(ScreenFormServices services, TExitPassForm& exitPassForm)
+    : QWidget(nullptr, CoverFlags), m_services(std::move(services)), m_exitPassForm(exitPassForm)
+{
+    setWindowTitle(QStringLiteral("Nimbra"));
+    makeBlack(this);
+    Panel1 = new QWidget(this);
+    makeBlack(Panel1);
+
+    Timer1.setInterval(30000);
+    Timer2.setInterval(2000);
+    Timer4.setInterval(MovieChoice::WatchIntervalMs);
+    for (QTimer* timer : {&Timer1, &Timer2, &Timer3})
+        timer->setSingleShot(false);
+    connect(&Timer1, &QTimer::timeout, this, &TScreenForm::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TScreenForm::Timer2Timer);
+    connect(&Timer3, &QTimer::timeout, this, &TScreenForm::Timer3Timer);
+    connect(&Timer4, &QTimer::timeout, this, &TScreenForm::Timer4Timer);
+    m_grab = std::make_unique<KeyboardGrab>(this);
+}
+
+TScreenForm::~TScreenForm()
+{
+    if (m_filterInstalled)
+        qApp->removeEventFilter(this);
+}
+
+QString TScreenForm::CurrentFile() const
+{
+    return m_choice ? m_choice->currentFile() : QString();
+}
+
+void TScreenForm::readSettings(TRegistry& key)
+{
+    using namespace SettingsKeys;
+    AppDir = ReadStringOr(key, ApplicationDir, {});
+    const QString current = ReadStringOr(key, ScreenSaverFile, {});
+    ExitPassword = ReadStringOr(key, ScreenPassword, {});
+    RestoreWay = ReadIntegerOr(key, ScreenRestore, 1);
+    MovieChoice::Settings settings;
+    settings.playMode = ReadIntegerOr(key, ScreenPlayMode, 0);
+    settings.playCount = ReadIntegerOr(key, ScreenPlayCount, 1);
+    settings.playTime = ReadIntegerOr(key, ScreenPlayTime, 2);
+    m_choice = std::make_unique<MovieChoice>(settings, current, QStringList(),
+                                             m_services.fileExists, m_services.seconds);
+}
+
+void TScreenForm::FormCreate()
+{
+    Timer2.start();
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        setGeometry(primary->geometry());
+    MouseX = -1;
+    MouseY = -1;
+    // The input filter sees every event from now on, whatever happens below.
+    qApp->installEventFilter(this);
+    m_filterInstalled = true;
+
+    try {
+        TRegistry key(m_services.registry);
+        key.SetRootKey(RootKey::LocalMachine);
+        key.OpenKey(SettingsKeys::LumetKey, true);
+        readSettings(key);
+        key.CloseKey();
+
+        if (AppDir.isEmpty() || m_choice->currentFile().isEmpty()) {
+            m_services.messages->showBox(
+                nullptr, QStringLiteral("Error"),
+                QStringLiteral("You can't start Nimbra unless you run Lumet once at least."),
+                IMessageBox::Icon::Warning);
+            ClosePlayer();
+            return;
+        }
+
+        const QStringList list = LoadTextList(m_services.listFile);
+        const MovieChoice::Settings settings = m_choice->settings();
+        m_choice = std::make_unique<MovieChoice>(settings, m_choice->currentFile(), list,
+                                                 m_services.fileExists, m_services.seconds);
+        m_choice->chooseNext();
+        if (m_choice->currentFileExists())
+            writeMovie(m_choice->currentFile());
+        else
+            m_services.messages->showMessage(nullptr,
+                                             QStringLiteral("The lumet file does not exist."));
+
+        if (m_services.blanker)
+            m_services.blanker->holdOff();
+        m_keyboardFilter = true;
+    } catch (...) {
+        // The rest of the start is skipped, as for any failing handler; the
+        // cover runs without a movie and still ends on input.
+        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+    }
+}
+
+void TScreenForm::showCover()
+{
+    if (m_closed)
+        return;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : screens) {
+        if (screen == primary)
+            continue;
+        auto cover = std::make_unique<QWidget>(nullptr, CoverFlags);
+        cover->setWindowTitle(QStringLiteral("Nimbra"));
+        makeBlack(cover.get());
+        cover->setGeometry(screen->geometry());
+        cover->showFullScreen();
+        m_otherCovers.push_back(std::move(cover));
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+    if (m_keyboardFilter)
+        m_grab->start();
+}
+
+bool TScreenForm::isKeyboardHeld() const
+{
+    return m_grab->isHeld();
+}
+
+void TScreenForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_playerRequested && !m_closed) {
+        m_playerRequested = true;
+        // Once this paint has reached the screen: the web engine takes far
+        // longer to load than the cover takes to appear.
+        QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
+    }
+}
+
+void TScreenForm::loadPlayer()
+{
+    Q_EMIT playerRequested();
+    if (m_closed || !m_services.loadPlayer)
+        return;
+    QString error;
+    std::unique_ptr<TShockwaveFlash> player = m_services.loadPlayer(Panel1, &error);
+    if (!player) {
+        // The cover stays black and still ends on input.
+        qWarning("%s", qPrintable(error));
+        return;
+    }
+    ShockwaveFlash1 = player.release(); // Panel1 owns it
+    ShockwaveFlash1->setGeometry(Panel1->rect());
+    ShockwaveFlash1->SetMenu(false);
+    ShockwaveFlash1->setCursor(Qt::BlankCursor);
+    ShockwaveFlash1->setMouseTracking(true);
+    ShockwaveFlash1->OnReadyStateChange = [this](int newState) {
+        ShockwaveFlash1ReadyStateChange(newState);
+    };
+    ShockwaveFlash1->show();
+    if (!m_pendingMovie.isEmpty())
+        ShockwaveFlash1->SetMovie(std::exchange(m_pendingMovie, QString()));
+}
+
+void TScreenForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(rect());
+    if (ShockwaveFlash1)
+        ShockwaveFlash1->setGeometry(Panel1->rect());
+}
+
+void TScreenForm::writeMovie(const QString& path)
+{
+    if (ShockwaveFlash1)
+        ShockwaveFlash1->SetMovie(path);
+    else
+        m_pendingMovie = path;
+}
+
+void TScreenForm::ShockwaveFlash1ReadyStateChange(int newState)
+{
+    if (newState != 4 || !ShockwaveFlash1 || !m_choice)
+        return;
+    const MovieChoice::LoadedPlan plan = m_choice->planFor(ShockwaveFlash1->TotalFrames());
+    ShockwaveFlash1->SetLoop(plan.loop);
+    if (plan.watchEnd)
+        Timer4.start(MovieChoice::WatchIntervalMs);
+    else if (plan.playTimeMs > 0)
+        Timer3.start(plan.playTimeMs);
+}
+
+void TScreenForm::Timer4Timer()
+{
+    if (!ShockwaveFlash1)
+        return;
+    switch (MovieChoice::watch(ShockwaveFlash1->IsPlaying(), ShockwaveFlash1->FrameNum(),
+                               ShockwaveFlash1->TotalFrames())) {
+    case MovieChoice::WatchStep::KeepWatching:
+        break;
+    case MovieChoice::WatchStep::Resume:
+        ShockwaveFlash1->Play();
+        break;
+    case MovieChoice::WatchStep::NextMovie:
+        Timer4.stop();
+        nextMovie();
+        break;
+    }
+}
+
+void TScreenForm::Timer3Timer()
+{
+    Timer3.stop();
+    nextMovie();
+}
+
+void TScreenForm::nextMovie()
+{
+    Timer3.stop();
+    Timer4.stop();
+    if (ShockwaveFlash1) {
+        ShockwaveFlash1->SetBGColor(-1);
+        ShockwaveFlash1->repaint();
+    }
+    if (!m_choice)
+        return;
+    m_choice->chooseNext();
+    if (m_choice->currentFileExists())
+        writeMovie(m_choice->currentFile());
+}
+
+bool TScreenForm::isSwallowedKey(const QKeyEvent& key)
+{
+    const quint32 keysym = key.nativeVirtualKey();
+    if (keysym != 0)
+        return std::find(SwallowedKeysyms.begin(), SwallowedKeysyms.end(), keysym) !=
+               SwallowedKeysyms.end();
+    // Without a native key (synthesised events): by Qt's key.
+    const int k = key.key();
+    return k == Qt::Key_Super_L || k == Qt::Key_Super_R || k == Qt::Key_Meta ||
+           k == Qt::Key_Control || k == Qt::Key_Delete || (k >= Qt::Key_F1 && k <= Qt::Key_F12) ||
+           k == Qt::Key_Menu || k == Qt::Key_Escape || k == Qt::Key_Tab || k == Qt::Key_Backtab;
+}
+
+bool TScreenForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ApplicationEvents1Message(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
+{
+    if (m_closed)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_keyboardFilter && isSwallowedKey(*key))
+            return true;
+        // A key reaches its window and then its focus widget: act on the
+        // widget's copy alone, so one press is one input.
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && inputAllowed() &&
+            !key->isAutoRepeat()) {
+            RequestExit(true);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = mouse->button();
+        if (watched->isWidgetType() && inputAllowed() &&
+            (button == Qt::LeftButton || button == Qt::RightButton ||
+             button == Qt::MiddleButton)) {
+            RequestExit(false);
+            return false;
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (!watched->isWidgetType())
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (MouseX == -1 && MouseY == -1) {
+            MouseX = at.x();
+            MouseY = at.y();
+            return false;
+        }
+        if (at == QPoint(MouseX, MouseY))
+            return false;
+        if (inputAllowed())
+            RequestExit(false);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void TScreenForm::RequestExit(bool isKey)
+{
+    if (RestoreWay == 1 && !isKey)
+        return;
+    if (ExitPassword.isEmpty()) {
+        ClosePlayer();
+        return;
+    }
+    m_exitPassForm.Edit1->clear();
+    Timer1.start();
+    // Only one window can hold the keyboard: the prompt takes it while it is
+    // up, and the cover takes it back afterwards.
+    m_grab->stop();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect area = primary->geometry();
+        m_exitPassForm.adjustSize();
+        m_exitPassForm.move(area.center() - m_exitPassForm.rect().center());
+    }
+    m_exitPassForm.winId();
+    if (QWindow* prompt = m_exitPassForm.windowHandle())
+        prompt->setTransientParent(windowHandle());
+    const int result = m_exitPassForm.exec();
+    Timer1.stop();
+    if (m_closed)
+        return;
+    if (m_keyboardFilter)
+        m_grab->start();
+    activateWindow();
+    if (result != QDialog::Accepted)
+        return;
+    if (PasswordMatches(m_exitPassForm.Edit1->text(), ExitPassword))
+        ClosePlayer();
+}
+
+void TScreenForm::Timer1Timer()
+{
+    Timer1.stop();
+    m_exitPassForm.reject();
+}
+
+void TScreenForm::Timer2Timer()
+{
+    Timer2.stop();
+}
+
+bool TScreenForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        WMActivate();
+    return QWidget::event(event);
+}
+
+void TScreenForm::WMActivate()
+{
+    // The prompt holds the keyboard and the focus while it is up.
+    if (m_closed || Timer1.isActive() || m_exitPassForm.isVisible() || !isVisible())
+        return;
+    if (!ExitPassword.isEmpty()) {
+        raise();
+        activateWindow();
+    }
+    if (m_keyboardFilter)
+        m_grab->start();
+}
+
+void TScreenForm::ClosePlayer()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Timer1.stop();
+    Timer3.stop();
+    Timer4.stop();
+    if (m_exitPassForm.isVisible())
+        m_exitPassForm.reject();
+    m_grab->stop();
+    hide();
+    for (auto& cover : m_otherCovers)
+        cover->hide();
+    Q_EMIT closed();
+}
+
+void TScreenForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_filterInstalled) {
+        qApp->removeEventFilter(this);
+        m_filterInstalled = false;
+    }
+    try {
+        TRegistry key(m_services.registry);
+        key.SetRootKey(RootKey::LocalMachine);
+        key.OpenKey(SettingsKeys::LumetKey, true);
+        key.WriteString(SettingsKeys::ScreenSaverFile, CurrentFile());
+        key.CloseKey();
+    } catch (...) {
+        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+    }
+    if (m_services.blanker)
+        m_services.blanker->release();
+    m_grab->stop();
+    // The web engine's processes end with the player, before the program
+    // does.
+    delete ShockwaveFlash1;
+    ShockwaveFlash1 = nullptr;
+}

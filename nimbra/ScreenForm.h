@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "MovieChoice.h"
+#include "shared/Registry.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IMessageBox;
+class ISystemBlanker;
+class KeyboardGrab;
+class QKeyEvent;
+class TExitPassForm;
+class TShockwaveFlash;
+
+// What the full-screen player needs from outside. Not owned.
+struct ScreenFormServices
+{
+    RegistryBackends registry;
+    IMessageBox* messages = nullptr;
+    ISystemBlanker* blanker = nullptr;
+    // The user's "ScreenSaver.lit".
+    QString listFile;
+    // Makes the player as a child of the given widget; null (and a message)
+    // when the player library cannot be opened.
+    std::function<std::unique_ptr<TShockwaveFlash>(QWidget* parent, QString* error)> loadPlayer;
+    // Empty: the real file system and clock.
+    MovieChoice::FileExists fileExists;
+    MovieChoice::Seconds seconds;
+};
+
+// The full-screen player: a black cover over every monitor, the movie on the
+// primary one, ended by input after the optional exit password. The cover is
+// shown before the player library is opened, which happens after its first
+// paint, so the screen is covered at once however long the web engine takes.
+//
+// Run: FormCreate(), then showCover() unless isClosed(), wait for closed(),
+// then FormDestroy().
+class TScreenForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TScreenForm(ScreenFormServices services, TExitPassForm& exitPassForm);
+    ~TScreenForm() override;
+
+    // Settings read by FormCreate.
+    int MouseX = -1;
+    int MouseY = -1;
+    QString AppDir;
+    QString ExitPassword;
+    int RestoreWay = 1;
+
+    QWidget* Panel1 = nullptr;
+    TShockwaveFlash* ShockwaveFlash1 = nullptr; // null until the library has loaded
+    QTimer Timer1; // limits the password prompt
+    QTimer Timer2; // start-up grace
+    QTimer Timer3; // play time of a short movie
+    QTimer Timer4; // watches the end of a long movie
+
+    // The movie choice; null before FormCreate has read the settings.
+    MovieChoice* choice() const { return m_choice.get(); }
+    QString CurrentFile() const;
+
+    void FormCreate();
+    void FormDestroy();
+    void ShockwaveFlash1ReadyStateChange(int newState);
+    // The input filter; returns whether the event is swallowed.
+    bool ApplicationEvents1Message(QObject* watched, QEvent* event);
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void RequestExit(bool isKey);
+    // The focus guard, when the cover stops being the active window.
+    void WMActivate();
+
+    // Shows the cover on every monitor and takes the keyboard.
+    void showCover();
+    // Opens the player library and starts the chosen movie; the cover's
+    // first paint calls it.
+    void loadPlayer();
+    // Ends the player (the windows go at once); closed() follows.
+    void ClosePlayer();
+    bool isClosed() const { return m_closed; }
+    bool isKeyboardHeld() const;
+    // The black windows over the monitors other than the primary.
+    const std::vector<std::unique_ptr<QWidget>>& otherCovers() const { return m_otherCovers; }
+
+    // Keys that no window gets while the player runs, and that never end it.
+    static bool isSwallowedKey(const QKeyEvent& key);
+
+Q_SIGNALS:
+    void closed();
+    // The player library has been asked for (after the cover's first paint).
+    void playerRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void readSettings(TRegistry& key);
+    void writeMovie(const QString& path);
+    void nextMovie();
+    bool inputAllowed() const { return !Timer1.isActive() && !Timer2.isActive(); }
+
+    ScreenFormServices m_services;
+    TExitPassForm& m_exitPassForm;
+    std::unique_ptr<MovieChoice> m_choice;
+    std::unique_ptr<KeyboardGrab> m_grab;
+    std::vector<std::unique_ptr<QWidget>> m_otherCovers;
+    QString m_pendingMovie;
+    bool m_filterInstalled = false;
+    bool m_keyboardFilter = false;
+    bool m_playerRequested = false;
+    bool m_closed = false;
+    bool m_destroyed = false;
+};

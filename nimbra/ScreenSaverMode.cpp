@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExitPassForm.h"
+#include "Modes.h"
+#include "ScreenForm.h"
+#include "ShockwaveFlash.h"
+#include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/LocalServerSingleInstance.h"
+#include "platform/x11/QtMessageBox.h"
+#include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11SystemBlanker.h"
+#include "platform/x11/X11TaskManagerGuard.h"
+#include "shared/DataFolder.h"
+
+#include <QEventLoop>
+
+int RunScreenSaverMode()
+{
+    // A second full-screen start ends here, showing nothing, and leaves the
+    // running one alone.
+    LocalServerSingleInstance instance;
+    if (!instance.acquire(QStringLiteral("Nimbra")))
+        return 0;
+
+    QtMessageBox messages;
+    DefaultRegistryBackends registry;
+    X11SystemBlanker blanker;
+    X11TaskManagerGuard taskManagers;
+    UnixSignalWatcher termination;
+    TExitPassForm exitPassForm(taskManagers);
+
+    ScreenFormServices services;
+    services.registry = registry.backends();
+    services.messages = &messages;
+    services.blanker = &blanker;
+    services.listFile = DataFolder::forUser().movieListFile();
+    services.loadPlayer = LoadShockwaveFlash;
+
+    TScreenForm form(std::move(services), exitPassForm);
+    QEventLoop loop;
+    QObject::connect(&form, &TScreenForm::closed, &loop, &QEventLoop::quit);
+    // A signal ends the player the way accepted input does, so that the
+    // current movie is stored and the player's processes end with it.
+    termination.watch([&form] { form.ClosePlayer(); });
+
+    form.FormCreate();
+    if (!form.isClosed()) {
+        form.showCover();
+        loop.exec();
+    }
+    form.FormDestroy();
+    return 0;
+}

@@ -1,0 +1,573 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeShockwaveFlash.h"
+#include "nimbra/ExitPassForm.h"
+#include "nimbra/ScreenForm.h"
+#include "platform/fake/FakeMessageBox.h"
+#include "platform/fake/FakeRegistryStorage.h"
+#include "platform/fake/FakeSystemBlanker.h"
+#include "platform/fake/FakeTaskManagerGuard.h"
+#include "shared/Password.h"
+#include "shared/SettingsKeys.h"
+#include "shared/TextListFile.h"
+
+#include "tests/support/CaseName.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// The player on a settings file in memory, a movie list in a temporary
+// folder (movies A, B, C exist unless a test removes one) and a player that
+// records what it is told.
+class ScreenFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* name : {"A.swf", "B.swf", "C.swf"}) {
+            QFile file(movie(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        SaveTextList(listFile(), {movie("A.swf"), movie("B.swf"), movie("C.swf")});
+        write(SettingsKeys::ApplicationDir, QStringLiteral("/opt/lumet/"));
+        write(SettingsKeys::ScreenSaverFile, movie("B.swf"));
+    }
+
+    QString movie(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QString listFile() const { return m_dir.filePath(QStringLiteral("ScreenSaver.lit")); }
+
+    void withKey(const std::function<void(TRegistry&)>& use)
+    {
+        TRegistry key(backends());
+        key.SetRootKey(RootKey::LocalMachine);
+        key.OpenKey(SettingsKeys::LumetKey, true);
+        use(key);
+    }
+    void write(const QString& name, const QString& value)
+    {
+        withKey([&](TRegistry& key) { key.WriteString(name, value); });
+    }
+    void write(const QString& name, int value)
+    {
+        withKey([&](TRegistry& key) { key.WriteInteger(name, value); });
+    }
+    QString stored(const QString& name)
+    {
+        QString value;
+        withKey([&](TRegistry& key) { value = key.ReadString(name); });
+        return value;
+    }
+
+    RegistryBackends backends()
+    {
+        RegistryBackends b;
+        b.storage = &m_storage;
+        return b;
+    }
+
+    // FormCreate and the player library loaded, as after the first paint.
+    void start()
+    {
+        ScreenFormServices s;
+        s.registry = backends();
+        s.messages = &m_messages;
+        s.blanker = &m_blanker;
+        s.listFile = listFile();
+        s.loadPlayer = [this](QWidget* parent, QString*) {
+            auto player = std::make_unique<FakeShockwaveFlash>(parent);
+            m_player = player.get();
+            return player;
+        };
+        m_form.emplace(std::move(s), m_prompt);
+        m_form->FormCreate();
+        if (!m_form->isClosed())
+            m_form->loadPlayer();
+    }
+
+    void endGrace() { m_form->Timer2Timer(); }
+
+    // Sends `event` to the player's window as the event loop would.
+    bool send(QEvent* event) { return QApplication::sendEvent(&*m_form, event); }
+    bool pressKey(int key, quint32 keysym = 0)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, 0, keysym, 0);
+        return send(&press);
+    }
+    void moveMouse(QPoint to)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        send(&move);
+    }
+    void clickMouse(Qt::MouseButton button)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), button, button,
+                          Qt::NoModifier);
+        send(&press);
+    }
+
+    // Runs `answer` once the prompt is up (inside its modal loop).
+    void whenPrompted(std::function<void()> answer)
+    {
+        auto* poll = new QTimer(&m_prompt);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, &m_prompt, [this, poll, answer] {
+            if (!m_prompt.isVisible())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            m_promptsSeen.append(m_prompt.Edit1->text());
+            answer();
+        });
+        poll->start();
+    }
+    void typeAndConfirm(const QString& text)
+    {
+        whenPrompted([this, text] {
+            m_prompt.Edit1->setText(text);
+            m_prompt.ButtonOk->click();
+        });
+    }
+
+    QTemporaryDir m_dir;
+    FakeRegistryStorage m_storage;
+    FakeMessageBox m_messages;
+    FakeSystemBlanker m_blanker;
+    FakeTaskManagerGuard m_taskManagers;
+    TExitPassForm m_prompt{m_taskManagers};
+    std::optional<TScreenForm> m_form;
+    FakeShockwaveFlash* m_player = nullptr;
+    QStringList m_promptsSeen; // Edit1's text as each prompt came up
+};
+
+TEST_F(ScreenFormTest, OrderModePlaysTheMovieAfterTheStoredOneAndStoresIt)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    start();
+    ASSERT_NE(m_player, nullptr);
+    EXPECT_EQ(m_player->movies, QStringList{movie("C.swf")});
+    EXPECT_FALSE(m_player->menu);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_TRUE(m_blanker.held);
+
+    m_form->FormDestroy();
+    EXPECT_EQ(stored(SettingsKeys::ScreenSaverFile), movie("C.swf"));
+    EXPECT_FALSE(m_blanker.held);
+
+    // The next run goes on from there.
+    m_player = nullptr;
+    start();
+    ASSERT_NE(m_player, nullptr);
+    EXPECT_EQ(m_player->movies, QStringList{movie("A.swf")});
+}
+
+TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
+{
+    write(SettingsKeys::ScreenPlayMode, 3);
+    ScreenFormServices s;
+    s.registry = backends();
+    s.messages = &m_messages;
+    s.listFile = listFile();
+    FakeShockwaveFlash* player = nullptr;
+    s.loadPlayer = [&player](QWidget* parent, QString*) {
+        auto made = std::make_unique<FakeShockwaveFlash>(parent);
+        player = made.get();
+        return made;
+    };
+    TScreenForm form(std::move(s), m_prompt);
+    form.FormCreate();
+    EXPECT_EQ(player, nullptr) << "the web engine loads after the cover is shown";
+    form.loadPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->movies, QStringList{movie("B.swf")});
+}
+
+TEST_F(ScreenFormTest, APlayerThatCannotLoadLeavesABlackCoverThatStillEnds)
+{
+    ScreenFormServices s;
+    s.registry = backends();
+    s.messages = &m_messages;
+    s.listFile = listFile();
+    s.loadPlayer = [](QWidget*, QString* error) {
+        *error = QStringLiteral("no player");
+        return std::unique_ptr<TShockwaveFlash>();
+    };
+    TScreenForm form(std::move(s), m_prompt);
+    form.FormCreate();
+    form.loadPlayer();
+    EXPECT_EQ(form.ShockwaveFlash1, nullptr);
+    form.Timer2Timer();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&form, &press);
+    EXPECT_TRUE(form.isClosed());
+}
+
+TEST_F(ScreenFormTest, WithoutApplicationDirOrStoredMovieTheWarningEndsThePlayer)
+{
+    for (const QString& missing : {SettingsKeys::ApplicationDir, SettingsKeys::ScreenSaverFile}) {
+        SCOPED_TRACE(missing.toStdString());
+        SetUp();
+        withKey([&](TRegistry& key) { key.DeleteValue(missing); });
+        m_messages.shown.clear();
+        m_messages.captions.clear();
+        m_messages.icons.clear();
+        m_player = nullptr;
+        m_blanker.held = false;
+        start();
+        EXPECT_TRUE(m_form->isClosed());
+        EXPECT_EQ(m_messages.shown,
+                  QStringList{"You can't start Nimbra unless you run Lumet once at least."});
+        EXPECT_EQ(m_messages.captions, QStringList{"Error"});
+        EXPECT_EQ(m_messages.icons.value(0), IMessageBox::Icon::Warning);
+        EXPECT_FALSE(m_blanker.held);
+        EXPECT_EQ(m_player, nullptr);
+    }
+}
+
+TEST_F(ScreenFormTest, AMissingMovieIsReportedAndThePlayerRunsWithout)
+{
+    write(SettingsKeys::ScreenPlayMode, 3);
+    QFile::remove(movie("B.swf"));
+    start();
+    EXPECT_EQ(m_messages.shown, QStringList{"The lumet file does not exist."});
+    EXPECT_FALSE(m_form->isClosed());
+    ASSERT_NE(m_player, nullptr);
+    EXPECT_TRUE(m_player->movies.isEmpty());
+    EXPECT_TRUE(m_blanker.held);
+}
+
+TEST_F(ScreenFormTest, AnUnreadableListIsShownAndThePlayerGoesOnWithoutFilterOrMovie)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    QFile::remove(listFile());
+    start();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.captions.value(0), "Nimbra");
+    EXPECT_EQ(m_messages.icons.value(0), IMessageBox::Icon::Error);
+    EXPECT_TRUE(m_messages.shown.value(0).contains(listFile()));
+    EXPECT_TRUE(m_messages.shown.value(0).endsWith('.'));
+    EXPECT_FALSE(m_form->isClosed());
+    EXPECT_TRUE(m_player->movies.isEmpty());
+    EXPECT_FALSE(m_blanker.held);
+    endGrace();
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, 0, 0xff1b, 0);
+    EXPECT_FALSE(m_form->ApplicationEvents1Message(&*m_form, &escape)) << "no keyboard filter";
+    pressKey(Qt::Key_Escape, 0xff1b);
+    EXPECT_TRUE(m_form->isClosed()) << "without the filter Escape is a key like any other";
+}
+
+TEST_F(ScreenFormTest, LongMoviesAreWatchedToTheirLastFrameThenTheNextPlays)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    m_player->loaded(51);
+    EXPECT_FALSE(m_player->loop);
+    EXPECT_TRUE(m_form->Timer4.isActive());
+    EXPECT_EQ(m_form->Timer4.interval(), 500);
+    EXPECT_FALSE(m_form->Timer3.isActive());
+
+    m_form->Timer4Timer(); // still playing
+    EXPECT_EQ(m_player->playCalls, 0);
+
+    // Stopped itself half way: played on.
+    m_player->playing = false;
+    m_player->frameNum = 20;
+    m_form->Timer4Timer();
+    EXPECT_EQ(m_player->playCalls, 1);
+    EXPECT_TRUE(m_form->Timer4.isActive());
+
+    // Stopped on its last frame: the next movie, after the background is reset.
+    m_player->playing = false;
+    m_player->frameNum = 50;
+    m_player->calls.clear();
+    m_form->Timer4Timer();
+    EXPECT_FALSE(m_form->Timer4.isActive());
+    EXPECT_EQ(m_player->calls, (QStringList{"BGColor", "Movie"}));
+    EXPECT_EQ(m_player->bgColor, -1);
+    EXPECT_EQ(m_player->movies.last(), movie("A.swf"));
+}
+
+TEST_F(ScreenFormTest, ShortMoviesPlayForTheMinutesThenTheNextPlays)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    write(SettingsKeys::ScreenPlayTime, 3);
+    start();
+    m_player->loaded(50);
+    EXPECT_TRUE(m_player->loop);
+    EXPECT_TRUE(m_form->Timer3.isActive());
+    EXPECT_EQ(m_form->Timer3.interval(), 180000);
+    EXPECT_FALSE(m_form->Timer4.isActive());
+
+    m_form->Timer3Timer();
+    EXPECT_FALSE(m_form->Timer3.isActive());
+    EXPECT_EQ(m_player->movies, (QStringList{movie("C.swf"), movie("A.swf")}));
+
+    // A state other than "loaded" changes nothing.
+    m_player->OnReadyStateChange(3);
+    EXPECT_FALSE(m_form->Timer3.isActive());
+}
+
+TEST_F(ScreenFormTest, NextMovieWithAllFilesGoneKeepsTheLastOneAndLoadsNothing)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    m_player->loaded(10);
+    for (const char* name : {"A.swf", "B.swf", "C.swf"})
+        QFile::remove(movie(name));
+    m_form->Timer3Timer();
+    EXPECT_EQ(m_player->movies, QStringList{movie("C.swf")});
+    EXPECT_EQ(m_form->CurrentFile(), movie("C.swf"));
+}
+
+TEST_F(ScreenFormTest, InputDuringTheGraceIsIgnored)
+{
+    write(SettingsKeys::ScreenRestore, 2);
+    start();
+    EXPECT_TRUE(m_form->Timer2.isActive());
+    EXPECT_EQ(m_form->Timer2.interval(), 2000);
+    pressKey(Qt::Key_A);
+    clickMouse(Qt::LeftButton);
+    moveMouse({10, 10});
+    moveMouse({20, 20});
+    EXPECT_FALSE(m_form->isClosed());
+    endGrace();
+    pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+struct KeyCase
+{
+    const char* what;
+    int key;
+    quint32 keysym;
+    bool swallowed;
+};
+
+class ScreenFormKeyTest : public ScreenFormTest, public ::testing::WithParamInterface<KeyCase>
+{};
+
+TEST_P(ScreenFormKeyTest, SwallowedKeysNeverEndThePlayerOthersDo)
+{
+    const KeyCase& c = GetParam();
+    start();
+    endGrace();
+    const bool eaten = pressKey(c.key, c.keysym);
+    EXPECT_EQ(eaten, true) << "every key press is the player's";
+    EXPECT_EQ(m_form->isClosed(), !c.swallowed);
+    // The release of a swallowed key reaches no window either.
+    QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, 0, c.keysym, 0);
+    EXPECT_EQ(m_form->ApplicationEvents1Message(&*m_form, &release), c.swallowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScreenFormKeyTest,
+    ::testing::Values(KeyCase{"escape", Qt::Key_Escape, 0xff1b, true},
+                      KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
+                      KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
+                      KeyCase{"f1", Qt::Key_F1, 0xffbe, true},
+                      KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
+                      KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
+                      KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
+                      KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
+                      KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
+                      KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
+                      KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
+                      KeyCase{"escape_without_keysym", Qt::Key_Escape, 0, true},
+                      KeyCase{"letter", Qt::Key_A, 0x61, false},
+                      KeyCase{"space", Qt::Key_Space, 0x20, false},
+                      KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
+                      KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
+    caseName<KeyCase>);
+
+TEST_F(ScreenFormTest, KeysOnlyModeIgnoresTheMouse)
+{
+    start();
+    endGrace();
+    moveMouse({10, 10});
+    moveMouse({400, 300});
+    clickMouse(Qt::LeftButton);
+    clickMouse(Qt::RightButton);
+    EXPECT_FALSE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormTest, WithTheMouseTheFirstMoveOnlyRecordsThePosition)
+{
+    write(SettingsKeys::ScreenRestore, 2);
+    start();
+    endGrace();
+    moveMouse({10, 10});
+    EXPECT_EQ(m_form->MouseX, 10);
+    EXPECT_EQ(m_form->MouseY, 10);
+    moveMouse({10, 10});
+    EXPECT_FALSE(m_form->isClosed());
+    moveMouse({11, 10});
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormTest, WithTheMouseAnyButtonEndsThePlayer)
+{
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        write(SettingsKeys::ScreenRestore, 2);
+        start();
+        endGrace();
+        clickMouse(button);
+        EXPECT_TRUE(m_form->isClosed()) << button;
+        m_form.reset();
+    }
+}
+
+TEST_F(ScreenFormTest, ClosingEmitsClosedOnceAndHidesTheCover)
+{
+    start();
+    QSignalSpy closed(&*m_form, &TScreenForm::closed);
+    m_form->ClosePlayer();
+    m_form->ClosePlayer();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+class ScreenFormPasswordTest : public ScreenFormTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFormTest::SetUp();
+        write(SettingsKeys::ScreenPassword, HashPassword(QStringLiteral("Secret")));
+        start();
+        endGrace();
+    }
+};
+
+TEST_F(ScreenFormPasswordTest, TheRightPasswordEndsThePlayer)
+{
+    typeAndConfirm("Secret");
+    pressKey(Qt::Key_A);
+    EXPECT_EQ(m_promptsSeen, QStringList{""});
+    EXPECT_TRUE(m_form->isClosed());
+    EXPECT_FALSE(m_form->Timer1.isActive());
+}
+
+TEST_F(ScreenFormPasswordTest, AWrongPasswordOrCancelKeepsItRunningWithoutAMessage)
+{
+    typeAndConfirm("secret");
+    pressKey(Qt::Key_A);
+    EXPECT_FALSE(m_form->isClosed());
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+
+    whenPrompted([this] {
+        m_prompt.Edit1->setText("Secret");
+        m_prompt.ButtonCancel->click();
+    });
+    pressKey(Qt::Key_B);
+    EXPECT_FALSE(m_form->isClosed());
+    // The box was emptied before each use.
+    EXPECT_EQ(m_promptsSeen, (QStringList{"", ""}));
+    EXPECT_FALSE(m_form->Timer1.isActive());
+}
+
+TEST_F(ScreenFormPasswordTest, ThePromptLeftAloneClosesAtItsTimeLimit)
+{
+    whenPrompted([this] {
+        EXPECT_TRUE(m_form->Timer1.isActive());
+        EXPECT_EQ(m_form->Timer1.interval(), 30000);
+        m_prompt.Edit1->setText("Secret");
+        m_form->Timer1Timer();
+    });
+    pressKey(Qt::Key_A);
+    EXPECT_FALSE(m_form->isClosed());
+    EXPECT_FALSE(m_prompt.isVisible());
+}
+
+TEST_F(ScreenFormPasswordTest, InputWhileThePromptIsUpIsIgnoredButKeysReachIt)
+{
+    whenPrompted([this] {
+        pressKey(Qt::Key_B); // would open a second prompt
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 0, 0xff1b, 0);
+        QApplication::sendEvent(m_prompt.Edit1, &escape);
+        EXPECT_TRUE(m_prompt.isVisible()) << "Escape does not cancel the prompt";
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "S");
+        QApplication::sendEvent(m_prompt.Edit1, &letter);
+        m_prompt.Edit1->insert("ecret");
+        m_prompt.ButtonOk->click();
+    });
+    pressKey(Qt::Key_A);
+    EXPECT_EQ(m_promptsSeen.size(), 1);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormPasswordTest, EnterInThePasswordBoxConfirmsLikeOk)
+{
+    whenPrompted([this] {
+        m_prompt.Edit1->setText("Secret");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(m_prompt.Edit1, &enter);
+        EXPECT_EQ(m_prompt.Edit1->text(), "Secret") << "the box receives nothing";
+    });
+    pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormPasswordTest, ASignalWhileThePromptIsUpEndsBoth)
+{
+    whenPrompted([this] { m_form->ClosePlayer(); });
+    pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+    EXPECT_FALSE(m_prompt.isVisible());
+}
+
+TEST_F(ScreenFormPasswordTest, AnOlderPlainPasswordIsComparedExactly)
+{
+    write(SettingsKeys::ScreenPassword, QStringLiteral("Plain"));
+    start();
+    endGrace();
+    typeAndConfirm("plain");
+    pressKey(Qt::Key_A);
+    EXPECT_FALSE(m_form->isClosed());
+    typeAndConfirm("Plain");
+    pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST(ExitPassFormTest, TheTaskManagerGuardRunsOnlyWhileThePromptIsUp)
+{
+    FakeTaskManagerGuard guard;
+    TExitPassForm prompt(guard);
+    EXPECT_EQ(prompt.windowTitle(), "Restore Password");
+    EXPECT_EQ(prompt.Timer1.interval(), 500);
+    EXPECT_FALSE(prompt.Timer1.isActive());
+    prompt.show();
+    EXPECT_TRUE(prompt.Timer1.isActive());
+    EXPECT_TRUE(prompt.Edit1->hasFocus() || QApplication::focusWidget() == prompt.Edit1 ||
+                prompt.focusWidget() == prompt.Edit1);
+    prompt.Timer1Timer();
+    EXPECT_EQ(guard.calls, 1);
+    prompt.hide();
+    EXPECT_FALSE(prompt.Timer1.isActive());
+    EXPECT_EQ(prompt.Edit1->echoMode(), QLineEdit::Password);
+}
+
+TEST(ExitPassFormTest, OtherKeysReachThePasswordBox)
+{
+    FakeTaskManagerGuard guard;
+    TExitPassForm prompt(guard);
+    EXPECT_FALSE(prompt.Edit1KeyPress(Qt::Key_A));
+    EXPECT_TRUE(prompt.Edit1KeyPress(Qt::Key_Enter));
+}
+
+} // namespace
