@@ -26,11 +26,12 @@ NimbraMode ChooseMode(const QStringList& arguments)
 
 QString UsageText(const QString& programName)
 {
-    return QStringLiteral("Usage: %1 [mode]\n"
-                          "  /s               play the movie list full screen until a key is pressed\n"
-                          "  /c               change the screen saver's settings (also with no mode)\n"
-                          "  /p ID            play the current movie inside the window ID\n"
-                          "  -root            play inside the screen-saver host's window\n"
-                          "  -window-id ID    play inside the window ID (hex or decimal)\n")
+    return QStringLiteral(
+               "Usage: %1 [mode]\n"
+               "  /s               play the movie list full screen until a key is pressed\n"
+               "  /c               change the screen saver's settings (also with no mode)\n"
+               "  /p ID            play the current movie inside the window ID\n"
+               "  -root            play inside the screen-saver host's window\n"
+               "  -window-id ID    play inside the window ID (hex or decimal)\n")
         .arg(programName);
 }

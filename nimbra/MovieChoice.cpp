@@ -17,8 +17,8 @@ bool isPlayableFile(const QString& path)
 
 } // namespace
 
-MovieChoice::MovieChoice(const Settings& settings, const QString& currentFile,
-                         QStringList playList, FileExists fileExists, Seconds seconds)
+MovieChoice::MovieChoice(const Settings& settings, const QString& currentFile, QStringList playList,
+                         FileExists fileExists, Seconds seconds)
     : m_settings(settings), m_currentFile(currentFile), m_playList(std::move(playList)),
       m_fileExists(fileExists ? std::move(fileExists) : FileExists(isPlayableFile)),
       m_seconds(seconds ? std::move(seconds)
@@ -68,7 +68,8 @@ int MovieChoice::NextAtRandom(const QString& current)
         return -1;
     while (!m_playList.isEmpty()) {
         std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(m_seconds()));
-        const auto index = static_cast<qsizetype>(generator() % static_cast<quint64>(m_playList.size()));
+        const auto index =
+            static_cast<qsizetype>(generator() % static_cast<quint64>(m_playList.size()));
         if (m_fileExists(m_playList.at(index)))
             return static_cast<int>(index);
         m_playList.removeAt(index);

@@ -321,8 +321,7 @@ bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const Qt::MouseButton button = mouse->button();
         if (watched->isWidgetType() && inputAllowed() &&
-            (button == Qt::LeftButton || button == Qt::RightButton ||
-             button == Qt::MiddleButton)) {
+            (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton)) {
             RequestExit(false);
             return false;
         }

@@ -58,10 +58,10 @@ public:
 
     QWidget* Panel1 = nullptr;
     TShockwaveFlash* ShockwaveFlash1 = nullptr; // null until the library has loaded
-    QTimer Timer1; // limits the password prompt
-    QTimer Timer2; // start-up grace
-    QTimer Timer3; // play time of a short movie
-    QTimer Timer4; // watches the end of a long movie
+    QTimer Timer1;                              // limits the password prompt
+    QTimer Timer2;                              // start-up grace
+    QTimer Timer3;                              // play time of a short movie
+    QTimer Timer4;                              // watches the end of a long movie
 
     // The movie choice; null before FormCreate has read the settings.
     MovieChoice* choice() const { return m_choice.get(); }

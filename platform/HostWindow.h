@@ -31,4 +31,6 @@ public:
     // Makes the top-level `widget` a child of window `id`, placed at its
     // top-left corner. Returns false when `id` names no window.
     virtual bool embed(QWidget* widget, quint64 id) = 0;
+    // The root window of the default screen; 0 when there is no display.
+    virtual quint64 rootWindow() = 0;
 };

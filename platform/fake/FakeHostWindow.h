@@ -25,7 +25,10 @@ public:
         return true;
     }
 
+    quint64 rootWindow() override { return root; }
+
     QMap<quint64, State> windows;
+    quint64 root = 0x1e2;
     QList<QPair<QWidget*, quint64>> embedded;
     int queries = 0;
 };

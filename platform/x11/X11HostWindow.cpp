@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -59,4 +60,11 @@ bool X11HostWindow::embed(QWidget* widget, quint64 id)
     widget->move(0, 0);
     m_hosts.push_back(std::move(host));
     return true;
+}
+
+quint64 X11HostWindow::rootWindow()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    return display ? static_cast<quint64>(DefaultRootWindow(display)) : 0;
 }

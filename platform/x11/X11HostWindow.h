@@ -16,6 +16,7 @@ public:
 
     std::optional<State> state(quint64 id) override;
     bool embed(QWidget* widget, quint64 id) override;
+    quint64 rootWindow() override;
 
 private:
     // Qt's stand-ins for the foreign windows; deleting one leaves the real
