@@ -176,6 +176,11 @@ bool TScreenForm::isKeyboardHeld() const
 void TScreenForm::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    requestPlayer();
+}
+
+void TScreenForm::requestPlayer()
+{
     if (!m_playerRequested && !m_closed) {
         m_playerRequested = true;
         // Once this paint has reached the screen: the web engine takes far
@@ -291,6 +296,9 @@ bool TScreenForm::isSwallowedKey(const QKeyEvent& key)
 
 bool TScreenForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Panel1 covers the whole form, so the form itself is never painted.
+    if (watched == Panel1 && event->type() == QEvent::Paint)
+        requestPlayer();
     if (ApplicationEvents1Message(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);

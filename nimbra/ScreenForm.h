@@ -108,6 +108,8 @@ protected:
 
 private:
     void readSettings(TRegistry& key);
+    // Once the cover has been painted: the player library is opened then.
+    void requestPlayer();
     void writeMovie(const QString& path);
     void nextMovie();
     bool inputAllowed() const { return !Timer1.isActive() && !Timer2.isActive(); }

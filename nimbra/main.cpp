@@ -2,6 +2,7 @@
 #include "ModeTable.h"
 #include "Modes.h"
 #include "NimbraApplication.h"
+#include "ShockwaveFlashProcess.h"
 #include "platform/x11/QtMessageBox.h"
 
 #include <QFileInfo>
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Before the application object: the player library's web engine needs it.
+    PrepareShockwaveFlashProcess();
     NimbraApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Nimbra"));
     // Each mode runs its own loop until its window closes.

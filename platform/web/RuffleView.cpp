@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RuffleView.h"
 
+#include "WebEngineEnvironment.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <unistd.h>
 
 namespace {
 
@@ -38,8 +38,36 @@ void activate(QWebEnginePage* page)
 
 } // namespace
 
+class RuffleView::Page final : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+    std::function<void(const QString&)> console;
+    bool locked = false;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override
+    {
+        if (console)
+            console(message);
+    }
+
+    // The program's own loads (setUrl, setHtml) are the typed ones; the page
+    // itself can start any other kind.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (!locked)
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        return isMainFrame && type == NavigationTypeTyped;
+    }
+};
+
 RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView>(parent))
 {
+    m_page = new Page(m_view.get());
+    m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -55,16 +83,17 @@ RuffleView::~RuffleView() = default;
 
 void RuffleView::prepareProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Chromium will not start its sandbox as root. A normal user keeps it.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Without the GPU, Qt Quick's own software renderer composes the page
-    // at little more than half the cost of its emulated OpenGL.
-    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-            .contains(QLatin1String("--disable-gpu")) &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    prepareWebEngineProcess();
+}
+
+void RuffleView::setConsoleHandler(std::function<void(const QString&)> handler)
+{
+    m_page->console = std::move(handler);
+}
+
+void RuffleView::lockNavigation()
+{
+    m_page->locked = true;
 }
 
 QWidget* RuffleView::widget()

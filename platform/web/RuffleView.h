@@ -21,8 +21,15 @@ public:
     // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
     // root (only then) turns off Chromium's sandbox, which refuses to start
     // as root; with the GPU turned off, composes in software. Call before the
-    // QApplication is made.
+    // QApplication is made (prepareWebEngineProcess()).
     static void prepareProcess();
+
+    // The page's console lines, for a page that reports through them. What a
+    // page writes there is the page's word: the handler trusts none of it.
+    void setConsoleHandler(std::function<void(const QString& line)> handler);
+    // From now on the page cannot be led away: only loadPage() navigates,
+    // a link, a script or a movie's getURL does not.
+    void lockNavigation();
 
     QWidget* widget() override;
     void loadPage(const QString& html, const QUrl& baseUrl) override;
@@ -37,4 +44,6 @@ public:
 private:
     std::unique_ptr<QWebEngineView> m_view;
     std::function<void(bool)> m_complete;
+    class Page;
+    Page* m_page = nullptr; // owned by the view
 };

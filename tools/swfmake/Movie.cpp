@@ -127,7 +127,8 @@ QByteArray writeMovie(const Movie& movie)
 
     QByteArray tags;
     BitWriter attrs;
-    attrs.writeU32(0); // ActionScript 1/2, no network access
+    // No network access; ActionScript 1/2 unless the movie says 3.
+    attrs.writeU32(movie.actionScript3 ? 0x08 : 0);
     tags += tag(TagFileAttributes, attrs.bytes());
     if (movie.background) {
         BitWriter bg;

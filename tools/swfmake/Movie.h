@@ -54,6 +54,7 @@ struct Movie
     int frameCount = 1;
     std::optional<Rgba> background; // none: transparent in a transparent player
     bool compress = false;
+    bool actionScript3 = false; // FileAttributes says ActionScript 3 (no code is written)
     std::optional<int> stopFrame; // the movie stops itself on this frame
     std::vector<NamedShape> shapes;
     std::vector<Object> objects;

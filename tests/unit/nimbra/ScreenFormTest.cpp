@@ -190,9 +190,13 @@ TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
     TScreenForm form(std::move(s), m_prompt);
     form.FormCreate();
     EXPECT_EQ(player, nullptr) << "the web engine loads after the cover is shown";
-    form.loadPlayer();
+    QSignalSpy requested(&form, &TScreenForm::playerRequested);
+    form.showCover();
+    ASSERT_TRUE(requested.wait(10000)) << "the cover's first paint opens the player";
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->movies, QStringList{movie("B.swf")});
+    form.ClosePlayer();
+    form.FormDestroy();
 }
 
 TEST_F(ScreenFormTest, APlayerThatCannotLoadLeavesABlackCoverThatStillEnds)

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The full-screen player as a user meets it: started with /s on a real
+// desktop, ended by keys, the mouse, the password or a signal.
+#include "shared/DataFolder.h"
+#include "shared/Password.h"
+#include "shared/TextListFile.h"
+#include "support/DesktopSession.h"
+#include "support/LumetSettingsFile.h"
+#include "tools/swfmake/Movie.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using Window = DesktopSession::Window;
+
+const QString Nimbra = QStringLiteral(LUMET_APP_DIR "/nimbra");
+const QString Recorder = QStringLiteral(LUMET_BINARY_DIR "/tests/desktop/key_recorder_probe");
+// Well past the 2-second start-up grace, on a loaded machine too.
+constexpr int AfterGraceMs = 2600;
+
+class NimbraDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DesktopSession::Options options;
+        options.tray = false;
+        m_desktop = std::make_unique<DesktopSession>(options);
+        ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString();
+        m_movies = m_desktop->root() + QStringLiteral("/movies/");
+        ASSERT_TRUE(QDir().mkpath(m_movies));
+        for (const char* name : {"A.swf", "B.swf", "C.swf"}) {
+            QFile file(m_movies + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const DataFolder data(m_desktop->dataHome() + QStringLiteral("/Lumet"));
+        ASSERT_TRUE(data.make());
+        SaveTextList(data.movieListFile(), {m_movies + "A.swf", m_movies + "B.swf", m_movies + "C.swf"});
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && m_desktop) {
+            std::cerr << "screenshot: "
+                      << m_desktop->saveScreenshot(QStringLiteral("failure")).toStdString() << "\n";
+            if (m_nimbra)
+                std::cerr << "nimbra: " << m_desktop->programLog(m_nimbra).toStdString() << "\n";
+        }
+    }
+
+    LumetSettingsFile settings() const
+    {
+        return LumetSettingsFile(m_desktop->configHome() + QStringLiteral("/Orvane/registry.reg"));
+    }
+    // The settings before the start: the stored movie B and `values`.
+    void writeSettings(const QByteArray& values = {})
+    {
+        settings().write(QStringLiteral(LUMET_APP_DIR "/"),
+                         "\"ScreenSaverFile\"=\"" + (m_movies + "B.swf").toUtf8() + "\"\r\n" +
+                             values);
+    }
+
+    QProcess* start(const QStringList& args = {QStringLiteral("/s")})
+    {
+        m_started.start();
+        QProcess* p = m_desktop->startProgram(Nimbra, args);
+        EXPECT_NE(p, nullptr) << m_desktop->lastError().toStdString();
+        return p;
+    }
+
+    // Starts the player and waits for its cover over the whole screen.
+    void startCovered()
+    {
+        m_nimbra = start();
+        ASSERT_NE(m_nimbra, nullptr);
+        ASSERT_TRUE(m_desktop->waitUntil([&] { return cover().has_value(); }))
+            << m_desktop->programLog(m_nimbra).toStdString();
+        m_covered = m_started.elapsed();
+    }
+
+    std::optional<Window> windowOf(QProcess* p, const QRect& geometry) const
+    {
+        for (const Window& w : m_desktop->windowsOf(p->processId()))
+            if (w.viewable && w.geometry == geometry)
+                return w;
+        return std::nullopt;
+    }
+    std::optional<Window> cover() const { return windowOf(m_nimbra, QRect(0, 0, 1024, 768)); }
+    std::optional<Window> prompt() const
+    {
+        for (const Window& w : m_desktop->windowsOf(m_nimbra->processId()))
+            if (w.viewable && w.name == QLatin1String("Restore Password"))
+                return w;
+        return std::nullopt;
+    }
+
+    void waitForGraceToEnd()
+    {
+        ASSERT_TRUE(m_desktop->waitUntil([&] { return m_started.elapsed() > AfterGraceMs; }));
+    }
+
+    static bool ended(QProcess* p)
+    {
+        return p->state() == QProcess::NotRunning || p->waitForFinished(10);
+    }
+    // Whether `p` ends within `ms`.
+    bool endsWithin(QProcess* p, int ms) const
+    {
+        return m_desktop->waitUntil([&] { return ended(p); }, ms);
+    }
+
+    std::unique_ptr<DesktopSession> m_desktop;
+    QString m_movies;
+    QProcess* m_nimbra = nullptr;
+    QElapsedTimer m_started;
+    qint64 m_covered = 0;
+};
+
+TEST_F(NimbraDesktop, OrderModePlaysAfterTheStoredMovieAndALetterStoresIt)
+{
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n");
+    startCovered();
+    const Window window = *cover();
+    EXPECT_TRUE(window.netWmState.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")) ||
+                window.netWmState.contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    const QImage shot = m_desktop->grab(QRect(0, 0, 1024, 768));
+    EXPECT_EQ(shot.pixelColor(512, 384), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(1020, 764), QColor(Qt::black));
+
+    waitForGraceToEnd();
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(endsWithin(m_nimbra, 10000));
+    EXPECT_EQ(m_nimbra->exitCode(), 0);
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
+
+    // The next run goes on with the first entry.
+    startCovered();
+    waitForGraceToEnd();
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("b")));
+    ASSERT_TRUE(endsWithin(m_nimbra, 10000));
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "A.swf");
+}
+
+TEST_F(NimbraDesktop, AMissingListEntryIsSkipped)
+{
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n");
+    ASSERT_TRUE(QFile::remove(m_movies + "C.swf"));
+    startCovered();
+    m_desktop->stopProgram(m_nimbra);
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "A.swf");
+}
+
+TEST_F(NimbraDesktop, InputInTheFirstTwoSecondsIsIgnored)
+{
+    writeSettings("\"ScreenRestore\"=dword:00000002\r\n");
+    startCovered();
+    if (m_covered > 1200)
+        GTEST_SKIP() << "the cover took " << m_covered << " ms: too late to test the grace";
+    m_desktop->key(QStringLiteral("a"));
+    m_desktop->moveMouse({100, 100});
+    m_desktop->moveMouse({300, 300});
+    m_desktop->click({300, 300});
+    // Still there at the end of the grace.
+    EXPECT_FALSE(endsWithin(m_nimbra, std::max<int>(0, 1900 - int(m_started.elapsed()))));
+    EXPECT_FALSE(ended(m_nimbra));
+}
+
+TEST_F(NimbraDesktop, TheMouseEndsItOnlyWhenAsked)
+{
+    for (const char* restore : {"1", "2"}) {
+        SCOPED_TRACE(restore);
+        writeSettings(QByteArray("\"ScreenRestore\"=dword:0000000") + restore + "\r\n");
+        startCovered();
+        waitForGraceToEnd();
+        m_desktop->moveMouse({100, 100});
+        m_desktop->moveMouse({300, 300});
+        m_desktop->click({300, 300});
+        if (restore[0] == '1') {
+            EXPECT_FALSE(endsWithin(m_nimbra, 1500));
+            m_desktop->key(QStringLiteral("a"));
+        }
+        EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+    }
+}
+
+TEST_F(NimbraDesktop, SwallowedKeysNeitherEndItNorReachAnotherWindow)
+{
+    writeSettings();
+    QProcess* recorder = m_desktop->startProgram(Recorder);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] { return windowOf(recorder, QRect()).has_value() || !m_desktop->windowsOf(recorder->processId()).empty(); }));
+    // The recorder is there and takes keys.
+    ASSERT_TRUE(m_desktop->waitUntil([&] {
+        m_desktop->key(QStringLiteral("x"));
+        return m_desktop->programLog(recorder).contains(QStringLiteral("key"));
+    }, 15000));
+    const qsizetype before = m_desktop->programLog(recorder).size();
+
+    startCovered();
+    waitForGraceToEnd();
+    ASSERT_TRUE(m_desktop->key(QStringLiteral(
+        "Escape Tab F1 F4 F12 Delete Super_L Super_R Menu Control_L Control_R ctrl+Delete")));
+    EXPECT_FALSE(endsWithin(m_nimbra, 1500));
+    EXPECT_EQ(m_desktop->programLog(recorder).size(), before)
+        << m_desktop->programLog(recorder).toStdString();
+
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+    EXPECT_EQ(m_desktop->programLog(recorder).size(), before);
+}
+
+TEST_F(NimbraDesktop, ThePasswordPromptTakesKeysAndOnlyTheRightPasswordEndsIt)
+{
+    writeSettings("\"ScreenPassword\"=\"" + HashPassword(QStringLiteral("pw")).toUtf8() + "\"\r\n");
+    startCovered();
+    waitForGraceToEnd();
+
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("w r o n g Return")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt().has_value(); }, 15000));
+    EXPECT_FALSE(endsWithin(m_nimbra, 1000));
+
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("p w Return")));
+    EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+    EXPECT_EQ(m_nimbra->exitCode(), 0);
+}
+
+TEST_F(NimbraDesktop, ATaskManagerIsClosedAndThePromptLeftAloneCloses)
+{
+    writeSettings("\"ScreenPassword\"=\"pw\"\r\n");
+    startCovered();
+    waitForGraceToEnd();
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    QElapsedTimer promptUp;
+    promptUp.start();
+
+    const QString taskManager = m_desktop->root() + QStringLiteral("/lxtask");
+    ASSERT_TRUE(QFile::link(Recorder, taskManager));
+    QProcess* manager = m_desktop->startProgram(taskManager);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(endsWithin(manager, 15000));
+    EXPECT_TRUE(m_desktop->programLog(manager).contains(QStringLiteral("closed")));
+
+    // The prompt goes by itself after 30 s; the player runs on.
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt().has_value(); }, 60000));
+    // Seen a little late, as the prompt itself is.
+    EXPECT_GE(promptUp.elapsed(), 25000);
+    EXPECT_FALSE(ended(m_nimbra));
+    ASSERT_TRUE(cover().has_value());
+}
+
+TEST_F(NimbraDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)
+{
+    writeSettings();
+    startCovered();
+    QProcess* second = start();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(endsWithin(second, 10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(m_desktop->windowsOf(second->processId()).empty());
+    EXPECT_FALSE(ended(m_nimbra));
+    EXPECT_TRUE(cover().has_value());
+}
+
+TEST_F(NimbraDesktop, AnUnknownModeShowsNothingAndEndsWithOne)
+{
+    writeSettings();
+    for (const char* mode : {"/x", "--help"}) {
+        QProcess* p = start({QLatin1String(mode)});
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(endsWithin(p, 10000));
+        EXPECT_EQ(p->exitCode(), 1) << mode;
+        EXPECT_TRUE(m_desktop->programLog(p).contains(QStringLiteral("/s"))) << mode;
+        EXPECT_TRUE(m_desktop->windowsOf(p->processId()).empty());
+    }
+}
+
+TEST_F(NimbraDesktop, SigtermEndsItCleanlyAndStoresTheMovie)
+{
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n");
+    startCovered();
+    const qint64 pid = m_nimbra->processId();
+    EXPECT_TRUE(m_desktop->stopProgram(m_nimbra)) << "ended on SIGTERM alone";
+    EXPECT_EQ(m_nimbra->exitCode(), 0);
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
+    // No process of it (or started by it) is left.
+    QByteArray out;
+    m_desktop->runTool(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid)}, &out);
+    EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+}
+
+TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
+{
+    writeSettings();
+    ASSERT_EQ(m_desktop->runTool(QStringLiteral("xrandr"),
+                                 {"--setmonitor", "left", "512/135x768/203+0+0", "none"}),
+              0);
+    ASSERT_EQ(m_desktop->runTool(QStringLiteral("xrandr"),
+                                 {"--setmonitor", "right", "512/135x768/203+512+0", "none"}),
+              0);
+    m_nimbra = start();
+    ASSERT_NE(m_nimbra, nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil([&] {
+        return windowOf(m_nimbra, QRect(0, 0, 512, 768)) && windowOf(m_nimbra, QRect(512, 0, 512, 768));
+    })) << m_desktop->programLog(m_nimbra).toStdString();
+    const QImage shot = m_desktop->grab(QRect(0, 0, 1024, 768));
+    EXPECT_EQ(shot.pixelColor(256, 384), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(768, 384), QColor(Qt::black));
+}
+
+// Movies of our own, each a plain stage of one colour, played by the real
+// player: which one plays is read off the screen's centre.
+class NimbraMovieDesktop : public NimbraDesktop
+{
+protected:
+    static constexpr int FirstFrameMs = 90000; // the web engine's start, under load
+
+    void writeMovie(const char* name, int frames, QColor colour)
+    {
+        swfmake::Movie m;
+        m.version = 8;
+        m.width = 160;
+        m.height = 120;
+        m.frameRate = 24;
+        m.frameCount = frames;
+        m.background = swfmake::Rgba{quint8(colour.red()), quint8(colour.green()),
+                                     quint8(colour.blue()), 255};
+        QFile file(m_movies + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(swfmake::writeMovie(m));
+    }
+
+    bool centreIs(QColor want) const
+    {
+        const QColor got = m_desktop->grab(QRect(512, 384, 1, 1)).pixelColor(0, 0);
+        return qAbs(got.red() - want.red()) < 12 && qAbs(got.green() - want.green()) < 12 &&
+               qAbs(got.blue() - want.blue()) < 12;
+    }
+    bool showsWithin(QColor colour, int ms) const
+    {
+        return m_desktop->waitUntil([&] { return centreIs(colour); }, ms, 100);
+    }
+
+    QList<qint64> childrenOf(qint64 pid) const
+    {
+        QList<qint64> children;
+        QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& id : file.readAll().split(' '))
+                if (!id.trimmed().isEmpty())
+                    children << id.trimmed().toLongLong();
+        return children;
+    }
+
+    const QColor red{200, 30, 30};
+    const QColor blue{30, 30, 200};
+};
+
+TEST_F(NimbraMovieDesktop, ALongMovieIsFollowedByTheNextOnceItEnds)
+{
+    writeMovie("A.swf", 51, red);  // about 2 s
+    writeMovie("B.swf", 10, blue);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    ASSERT_TRUE(showsWithin(blue, FirstFrameMs));
+    EXPECT_FALSE(ended(m_nimbra));
+    m_desktop->stopProgram(m_nimbra);
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "B.swf");
+}
+
+TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPrompt)
+{
+    writeMovie("A.swf", 51, red);
+    writeMovie("B.swf", 10, blue);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPassword\"=\"pw\"\r\n");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    // Several times its length: still the same movie.
+    EXPECT_FALSE(showsWithin(blue, 6000));
+    EXPECT_TRUE(centreIs(red));
+
+    // Every process the player started (the web engine's) is killed.
+    const QList<qint64> children = childrenOf(m_nimbra->processId());
+    ASSERT_FALSE(children.isEmpty());
+    for (qint64 child : children)
+        ::kill(pid_t(child), SIGKILL);
+    EXPECT_FALSE(endsWithin(m_nimbra, 1000));
+    ASSERT_TRUE(cover().has_value());
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("a")));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
+    ASSERT_TRUE(m_desktop->key(QStringLiteral("p w Return")));
+    EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+}
+
+} // namespace

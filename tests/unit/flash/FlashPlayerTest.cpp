@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Flash control as nimbra gets it: made by the player library in the
+// program folder, playing movies of our own movie writer in Ruffle. Its own
+// main, as the engine must be set up before the application object exists.
+#include "Movie.h"
+#include "SwfActions.h"
+#include "SwfWriter.h"
+#include "nimbra/ShockwaveFlash.h"
+#include "nimbra/ShockwaveFlashLibrary.h"
+#include "nimbra/ShockwaveFlashProcess.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        pump(20);
+    }
+    return true;
+}
+
+CreateShockwaveFlashFn libraryFactory()
+{
+    static QLibrary library(QStringLiteral(LUMET_APP_DIR "/") +
+                            QLatin1String(kShockwaveFlashLibrary));
+    return reinterpret_cast<CreateShockwaveFlashFn>(library.resolve(kCreateShockwaveFlashSymbol));
+}
+
+swfmake::Movie plainMovie(int frames, double rate = 24)
+{
+    swfmake::Movie m;
+    m.version = 8;
+    m.width = 200;
+    m.height = 150;
+    m.frameRate = rate;
+    m.frameCount = frames;
+    m.background = swfmake::Rgba{20, 120, 60, 255};
+    return m;
+}
+
+class FlashPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const CreateShockwaveFlashFn create = libraryFactory();
+        ASSERT_NE(create, nullptr) << "the player library does not export its factory";
+        m_window.resize(200, 150);
+        m_flash.reset(create(&m_window, LUMET_APP_DIR "/web/"));
+        ASSERT_NE(m_flash, nullptr);
+        m_flash->resize(200, 150);
+        m_flash->OnReadyStateChange = [this](int state) {
+            if (state == 4)
+                ++m_readyCount;
+        };
+        m_window.show();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QString writeMovie(const QString& name, const swfmake::Movie& movie)
+    {
+        return writeFile(name, swfmake::writeMovie(movie));
+    }
+
+    // Plays `path` and waits for its ready state 4.
+    void play(const QString& path)
+    {
+        const int before = m_readyCount;
+        m_flash->SetMovie(path);
+        ASSERT_TRUE(waitFor([&] { return m_readyCount > before; }))
+            << "no ready state 4 for " << path.toStdString();
+    }
+
+    QWebEnginePage* page() const { return m_flash->findChild<QWebEngineView*>()->page(); }
+
+    QTemporaryDir m_dir;
+    QWidget m_window;
+    std::unique_ptr<TShockwaveFlash> m_flash;
+    int m_readyCount = 0;
+};
+
+TEST_F(FlashPlayerTest, FramesCountFromZeroAndWrapAround)
+{
+    play(writeMovie(QStringLiteral("wrap.swf"), plainMovie(24)));
+    EXPECT_EQ(m_flash->TotalFrames(), 24);
+    // Every frame number seen lies in range, and the movie comes round.
+    bool late = false, wrapped = false;
+    ASSERT_TRUE(waitFor([&] {
+        const int f = m_flash->FrameNum();
+        EXPECT_GE(f, 0);
+        EXPECT_LT(f, 24);
+        late = late || f >= 20;
+        wrapped = wrapped || (late && f <= 3);
+        return wrapped;
+    })) << "the movie never came round";
+    EXPECT_TRUE(m_flash->IsPlaying());
+}
+
+TEST_F(FlashPlayerTest, MovieThatStopsItselfIsSeenStoppedAndPlayResumesIt)
+{
+    swfmake::Movie movie = plainMovie(40);
+    movie.stopFrame = 10;
+    play(writeMovie(QStringLiteral("stops.swf"), movie));
+    ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 9 && !m_flash->IsPlaying(); }));
+    pump(500);
+    EXPECT_EQ(m_flash->FrameNum(), 9);
+    EXPECT_FALSE(m_flash->IsPlaying());
+
+    m_flash->Play();
+    ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() > 9; }));
+    EXPECT_TRUE(m_flash->IsPlaying());
+}
+
+TEST_F(FlashPlayerTest, LoopOffHoldsTheLastFrame)
+{
+    m_flash->SetLoop(false);
+    play(writeMovie(QStringLiteral("once.swf"), plainMovie(12)));
+    ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 11 && !m_flash->IsPlaying(); }));
+    pump(1000);
+    EXPECT_EQ(m_flash->FrameNum(), 11);
+
+    // Loop on again: the next pass runs on past the end.
+    m_flash->SetLoop(true);
+    m_flash->Play();
+    ASSERT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() < 11; }));
+}
+
+TEST_F(FlashPlayerTest, LoopSwitchedOffWhileLoadingStillHoldsTheLastFrame)
+{
+    m_flash->SetMovie(writeMovie(QStringLiteral("late.swf"), plainMovie(12)));
+    m_flash->SetLoop(false);
+    ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 11 && !m_flash->IsPlaying(); }));
+}
+
+TEST_F(FlashPlayerTest, ActionScript3MovieFollowsTheClock)
+{
+    swfmake::Movie movie = plainMovie(24, 12);
+    movie.actionScript3 = true;
+    m_flash->SetLoop(false);
+    play(writeMovie(QStringLiteral("as3.swf"), movie));
+    EXPECT_EQ(m_flash->TotalFrames(), 24);
+    EXPECT_TRUE(m_flash->IsPlaying());
+    const int early = m_flash->FrameNum();
+    EXPECT_GE(early, 0);
+    EXPECT_LT(early, 12);
+    // 24 frames at 12 per second: over after two seconds, on the last frame.
+    ASSERT_TRUE(waitFor([&] { return !m_flash->IsPlaying(); }, 10000));
+    EXPECT_EQ(m_flash->FrameNum(), 23);
+    m_flash->Play();
+    EXPECT_TRUE(m_flash->IsPlaying());
+    EXPECT_LT(m_flash->FrameNum(), 12);
+}
+
+TEST_F(FlashPlayerTest, ReadyStateComesOncePerWriteOfMovie)
+{
+    const QString a = writeMovie(QStringLiteral("a.swf"), plainMovie(24));
+    const QString b = writeMovie(QStringLiteral("b.swf"), plainMovie(30));
+    play(a);
+    play(a); // the same file again is a new write
+    EXPECT_EQ(m_readyCount, 2);
+    pump(1500);
+    EXPECT_EQ(m_readyCount, 2) << "a write told its ready state more than once";
+
+    // A write overtaken by the next one tells nothing.
+    m_flash->SetMovie(a);
+    play(b);
+    pump(1500);
+    EXPECT_EQ(m_readyCount, 3);
+    EXPECT_EQ(m_flash->TotalFrames(), 30);
+    EXPECT_EQ(m_flash->Movie(), b);
+}
+
+struct BrokenFile
+{
+    const char* name;
+    std::function<QByteArray(const QByteArray& movie)> bytes;
+};
+
+class BrokenMovieTest : public FlashPlayerTest, public ::testing::WithParamInterface<BrokenFile>
+{
+};
+
+// A file that is no movie, or is cut short, never gets ready state 4; the
+// control stays usable for the next movie.
+TEST_P(BrokenMovieTest, NeverReadyAndTheNextMovieStillPlays)
+{
+    swfmake::Movie movie = plainMovie(24);
+    movie.compress = true;
+    const QByteArray good = swfmake::writeMovie(movie);
+    m_flash->SetMovie(writeFile(QStringLiteral("broken.swf"), GetParam().bytes(good)));
+    pump(6000);
+    EXPECT_EQ(m_readyCount, 0);
+    EXPECT_EQ(m_flash->FrameNum(), -1);
+    EXPECT_EQ(m_flash->TotalFrames(), 0);
+    EXPECT_FALSE(m_flash->IsPlaying());
+
+    play(writeMovie(QStringLiteral("good.swf"), plainMovie(24)));
+    EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenMovieTest,
+    ::testing::Values(
+        BrokenFile{"Empty", [](const QByteArray&) { return QByteArray(); }},
+        BrokenFile{"Text", [](const QByteArray&) { return QByteArray("just some text\n"); }},
+        BrokenFile{"HeaderOnly", [](const QByteArray& m) { return m.left(8); }},
+        BrokenFile{"CutInTheBody", [](const QByteArray& m) { return m.left(m.size() / 2); }}),
+    [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// A movie of ours that tries what a hostile one would: run script through
+// ExternalInterface and a javascript: URL, lead the page away, and fake the
+// controller's reports. None of it takes.
+TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
+{
+    using namespace swfmake;
+    ActionWriter a;
+    const QString js = QStringLiteral("document.title='owned';window.owned=1");
+    // getURL("javascript:...", "")
+    a.push({QStringLiteral("javascript:") + js, QString()});
+    a.getUrl2();
+    // ExternalInterface.call("eval", js)
+    a.push({js, QStringLiteral("eval"), std::int32_t{2}});
+    a.getVariable(QStringLiteral("flash"));
+    a.push({QStringLiteral("external")});
+    a.op(ActionGetMember);
+    a.push({QStringLiteral("ExternalInterface")});
+    a.op(ActionGetMember);
+    a.push({QStringLiteral("call")});
+    a.op(ActionCallMethod);
+    a.op(ActionPop);
+    // getURL(<another page>, "_self")
+    a.push({QStringLiteral("file:///etc/hostname"), QStringLiteral("_self")});
+    a.getUrl2();
+    // fscommand("frame", ...) with reports of another movie and out of range
+    for (const char* fake : {"5,99,1", "0,24,1", "30,24,1", "7,24,2"}) {
+        a.push({QStringLiteral("FSCommand:frame"), QString::fromLatin1(fake)});
+        a.getUrl2();
+    }
+    QByteArray tags = tag(TagFileAttributes, QByteArray(4, '\0'));
+    tags += doActionTag(a);
+    for (int i = 0; i < 24; ++i)
+        tags += tag(TagShowFrame, {});
+    tags += tag(TagEnd, {});
+    const QString path =
+        writeFile(QStringLiteral("hostile.swf"), assembleMovie(8, 200, 150, 24, 24, tags, false));
+
+    play(path);
+    const QUrl pageUrl = page()->url();
+    pump(3000);
+    EXPECT_NE(page()->title().toStdString(), "owned");
+    EXPECT_EQ(page()->url().toString().toStdString(), pageUrl.toString().toStdString());
+    QVariant owned;
+    bool answered = false;
+    page()->runJavaScript(QStringLiteral("typeof window.owned"), [&](const QVariant& v) {
+        owned = v;
+        answered = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(owned.toString().toStdString(), "undefined");
+    // The controller still tells the movie's real frames.
+    EXPECT_EQ(m_flash->TotalFrames(), 24);
+    EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() > 12; }));
+}
+
+TEST_F(FlashPlayerTest, KilledRendererLeavesTheControlUsable)
+{
+    const QString path = writeMovie(QStringLiteral("victim.swf"), plainMovie(24));
+    play(path);
+    const qint64 pid = page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !m_flash->IsPlaying() && m_flash->FrameNum() == -1; }));
+    m_flash->Play(); // harmless on a dead page
+
+    play(path);
+    EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying(); }));
+    EXPECT_NE(page()->renderProcessPid(), pid);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    PrepareShockwaveFlashProcess(); // before the application object
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
