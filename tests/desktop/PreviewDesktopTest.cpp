@@ -1,128 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview on a real X server, inside a host window made by the test as a
 // display-settings program would make it.
+#include "HostWindowDesktop.h"
 #include "support/CaseName.h"
-#include "support/DesktopSession.h"
-
-#include <QProcess>
-
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
-
-#include <optional>
 
 namespace {
 
-using Window = DesktopSession::Window;
-
-const QString kNimbra = QStringLiteral(LUMET_APP_DIR "/nimbra");
-
-class PreviewDesktop : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        DesktopSession::Options options;
-        options.tray = false;
-        // The host's own window manager matters not: the preview is a child
-        // window, which no window manager handles.
-        options.windowManager = false;
-        m_desktop = std::make_unique<DesktopSession>(options);
-        ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString();
-        m_xcb = xcb_connect(m_desktop->display().toLatin1().constData(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(m_xcb));
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && m_desktop)
-            std::cerr << "screenshot: "
-                      << m_desktop->saveScreenshot(QStringLiteral("failure")).toStdString() << "\n";
-        if (m_xcb)
-            xcb_disconnect(m_xcb);
-    }
-
-    // A plain top-level window of the test's own, shown.
-    quint32 makeHost(const QSize& size)
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data;
-        const xcb_window_t id = xcb_generate_id(m_xcb);
-        const quint32 background = screen->white_pixel;
-        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, id, screen->root, 100, 100,
-                          static_cast<uint16_t>(size.width()), static_cast<uint16_t>(size.height()),
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                          &background);
-        xcb_map_window(m_xcb, id);
-        xcb_flush(m_xcb);
-        return id;
-    }
-
-    void resizeHost(quint32 id, const QSize& size)
-    {
-        const quint32 values[2] = {static_cast<quint32>(size.width()),
-                                   static_cast<quint32>(size.height())};
-        xcb_configure_window(m_xcb, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-        xcb_flush(m_xcb);
-    }
-
-    void destroyHost(quint32 id)
-    {
-        xcb_destroy_window(m_xcb, id);
-        xcb_flush(m_xcb);
-    }
-
-    std::optional<Window> find(quint32 id) const
-    {
-        for (const Window& w : m_desktop->windows())
-            if (w.id == id)
-                return w;
-        return std::nullopt;
-    }
-
-    // The preview's window: the viewable child of `host`.
-    std::optional<Window> previewIn(quint32 host) const
-    {
-        for (const Window& w : m_desktop->windows())
-            if (w.parent == host && w.viewable)
-                return w;
-        return std::nullopt;
-    }
-
-    bool ended(QProcess* nimbra) const
-    {
-        return nimbra->state() == QProcess::NotRunning || nimbra->waitForFinished(10);
-    }
-
-    std::unique_ptr<DesktopSession> m_desktop;
-    xcb_connection_t* m_xcb = nullptr;
-};
+using PreviewDesktop = HostWindowDesktop;
 
 TEST_F(PreviewDesktop, fillsTheHostFollowsItsSizeAndEndsWithIt)
 {
+    // The current movie plays though the mode is random and one per run.
+    writeMoviesAndSettings(QStringLiteral("B.swf"), "\"ScreenPlayMode\"=dword:00000002\r\n"
+                                                    "\"ScreenPlayCount\"=dword:00000001\r\n");
     const quint32 host = makeHost(QSize(152, 112));
     ASSERT_TRUE(m_desktop->waitUntil([&] { return find(host) && find(host)->viewable; }));
     QProcess* nimbra =
-        m_desktop->startProgram(kNimbra, {QStringLiteral("/p"), QString::number(host)});
+        m_desktop->startProgram(m_nimbraPath, {QStringLiteral("/p"), QString::number(host)});
     ASSERT_NE(nimbra, nullptr) << m_desktop->lastError().toStdString();
+    m_nimbra = nimbra;
 
     std::optional<Window> preview;
     ASSERT_TRUE(m_desktop->waitUntil([&] {
-        preview = previewIn(host);
+        preview = childOf(host);
         return preview && preview->geometry == find(host)->geometry;
     })) << m_desktop->programLog(nimbra).toStdString();
     EXPECT_EQ(preview->pid, nimbra->processId());
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(find(host)->geometry, green); },
+                                     FirstFrameMs, 100));
 
     resizeHost(host, QSize(320, 240));
     ASSERT_TRUE(m_desktop->waitUntil([&] {
-        preview = previewIn(host);
+        preview = childOf(host);
         return preview && preview->geometry.size() == QSize(320, 240);
     })) << m_desktop->programLog(nimbra).toStdString();
     EXPECT_EQ(preview->geometry.topLeft(), find(host)->geometry.topLeft());
+
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(find(host)->geometry, green); },
+                                     FirstFrameMs, 100));
+    const QList<qint64> children = childrenOf(nimbra->processId());
 
     destroyHost(host);
     ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(nimbra); }, 15000));
     EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nimbra->exitCode(), 0);
+    for (qint64 child : children)
+        EXPECT_TRUE(m_desktop->waitUntil([&] { return processGone(child); }, 10000)) << child;
 }
 
 struct BadHostCase
@@ -147,8 +70,9 @@ TEST_P(PreviewBadHost, endsAtOnceWithoutAWindow)
     QStringList arguments{QStringLiteral("/p")};
     if (!argument.isEmpty())
         arguments << argument;
-    QProcess* nimbra = m_desktop->startProgram(kNimbra, arguments);
+    QProcess* nimbra = m_desktop->startProgram(m_nimbraPath, arguments);
     ASSERT_NE(nimbra, nullptr) << m_desktop->lastError().toStdString();
+    m_nimbra = nimbra;
 
     ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(nimbra); }, 30000));
     EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
