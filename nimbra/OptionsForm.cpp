@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OptionsForm.h"
+
+#include "DialogPlacement.h"
+#include "ui_OptionsForm.h"
+
+#include <QLineEdit>
+
+TOptionsForm::TOptionsForm(QWidget* parent)
+    : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TOptionsForm>())
+{
+    m_ui->setupUi(this);
+    // The number is read-only text: only the arrows (and the arrow keys)
+    // change it, so it never holds anything but a number in range.
+    if (auto* edit = m_ui->UpDown1->findChild<QLineEdit*>()) {
+        edit->setObjectName(QStringLiteral("Edit1"));
+        edit->setReadOnly(true);
+    }
+    // toggled, not clicked: checking a button from code must switch the
+    // minutes too, as a click does.
+    connect(m_ui->RadioPlayCount1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            RadioPlayCount1Click();
+    });
+    connect(m_ui->RadioPlayCount2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            RadioPlayCount2Click();
+    });
+    connect(m_ui->ButtonOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(m_ui->ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
+    m_ui->RadioRestore1->setChecked(true);
+    m_ui->RadioPlayCount2->setChecked(true);
+}
+
+TOptionsForm::~TOptionsForm() = default;
+
+QRadioButton* TOptionsForm::RadioRestore1() const
+{
+    return m_ui->RadioRestore1;
+}
+QRadioButton* TOptionsForm::RadioRestore2() const
+{
+    return m_ui->RadioRestore2;
+}
+QRadioButton* TOptionsForm::RadioPlayCount1() const
+{
+    return m_ui->RadioPlayCount1;
+}
+QRadioButton* TOptionsForm::RadioPlayCount2() const
+{
+    return m_ui->RadioPlayCount2;
+}
+QSpinBox* TOptionsForm::UpDown1() const
+{
+    return m_ui->UpDown1;
+}
+
+void TOptionsForm::RadioPlayCount1Click()
+{
+    enableMinutes(false);
+}
+
+void TOptionsForm::RadioPlayCount2Click()
+{
+    enableMinutes(true);
+}
+
+void TOptionsForm::enableMinutes(bool enabled)
+{
+    m_ui->UpDown1->setEnabled(enabled);
+    m_ui->Label1->setEnabled(enabled);
+    m_ui->Label2->setEnabled(enabled);
+}
+
+void TOptionsForm::showEvent(QShowEvent* event)
+{
+    CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
