@@ -172,9 +172,18 @@ void TMainForm::FormCreate()
     }
 
     m_ui->Label1->clear();
-    // A list that cannot be read leaves an empty list, and the rest of the
-    // dialog is filled all the same.
-    guarded([this] { Movies->Load(ListFileName, CurrentMovie); });
+    // A user who has no list yet gets an empty one without a word. A list
+    // that cannot be read leaves an empty list, the rest of the dialog is
+    // filled all the same, and OK does not write the empty list over it.
+    m_listUnread = false;
+    if (QFileInfo::exists(ListFileName)) {
+        try {
+            Movies->Load(ListFileName, CurrentMovie);
+        } catch (const Exception& e) {
+            m_listUnread = true;
+            showError(e.message());
+        }
+    }
     showList();
 
     if (PlayMode == 1)
@@ -195,26 +204,31 @@ void TMainForm::SpeedButtonAddFileClick()
     const QString folder =
         Movies->SelectedPath().isEmpty() ? QString() : QFileInfo(Movies->SelectedPath()).path();
     const QString chosen = m_services.openDialog->openFile(this, openDialogFilter(), folder);
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty()) {
         Movies->AddFile(chosen);
+        m_listUnread = false;
+    }
     showList();
 }
 
 void TMainForm::SpeedButtonAddDirClick()
 {
     Movies->AddFolder(this);
+    m_listUnread = false;
     showList();
 }
 
 void TMainForm::SpeedButtonRemoveClick()
 {
     Movies->Remove();
+    m_listUnread = false;
     showList();
 }
 
 void TMainForm::SpeedButtonClearClick()
 {
     Movies->Clear();
+    m_listUnread = false;
     showList();
 }
 
@@ -300,6 +314,8 @@ void TMainForm::ButtonOkClick()
             key.WriteString(SettingsKeys::ScreenSaverFile, Movies->SelectedPath());
         key.WriteInteger(SettingsKeys::ScreenPlayMode, PlayMode);
     });
+    if (m_listUnread)
+        return;
     guarded([this] {
         DataFolder(QFileInfo(ListFileName).path()).make();
         Movies->Save(ListFileName);

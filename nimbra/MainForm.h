@@ -120,4 +120,7 @@ private:
     SettingsFormServices m_services;
     bool m_startRefused = false;
     bool m_showingList = false;
+    // The list file exists but could not be read, and the user has not
+    // changed the (empty) list since.
+    bool m_listUnread = false;
 };

@@ -285,16 +285,35 @@ TEST_F(SettingsDialog, aListThatCannotBeWrittenIsReportedAfterTheSettingsAreStor
     EXPECT_EQ(m_messages.shown[0], QStringLiteral("Cannot create file %1.").arg(m_listFile));
 }
 
-TEST_F(SettingsDialog, aMissingListIsReportedAndTheRestOfTheDialogFilled)
+TEST_F(SettingsDialog, aUserWithoutAListYetGetsAnEmptyListWithoutAMessage)
 {
     writeSettings("\"ScreenPlayMode\"=dword:00000002");
+    auto form = startDialog();
+
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_EQ(listBox(form.get())->count(), 0);
+    EXPECT_TRUE(child<QRadioButton>(form.get(), "RadioPlayMode2")->isChecked());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SettingsDialog, aListThatCannotBeReadIsReportedAndNotWrittenOverByOk)
+{
+    writeSettings("\"ScreenPlayMode\"=dword:00000002");
+    // Something that exists where the list should be and cannot be read as one.
+    ASSERT_TRUE(QDir().mkpath(m_listFile));
     auto form = startDialog();
 
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0], QStringLiteral("Cannot open file %1.").arg(m_listFile));
     EXPECT_EQ(listBox(form.get())->count(), 0);
     EXPECT_TRUE(child<QRadioButton>(form.get(), "RadioPlayMode2")->isChecked());
-    EXPECT_TRUE(form->isVisible());
+
+    click(form.get(), "RadioPlayMode3");
+    click(form.get(), "ButtonOk");
+
+    EXPECT_EQ(m_messages.shown.size(), 1) << "the empty list was written over the old one";
+    EXPECT_TRUE(QFileInfo(m_listFile).isDir());
+    EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 3);
 }
 
 TEST_F(SettingsDialog, withoutApplicationDirItWarnsAndWritesNothing)
