@@ -59,6 +59,9 @@ void RuffleShockwaveFlash::makeView()
     m_view = std::make_unique<RuffleView>(this);
     m_view->lockNavigation();
     m_view->setConsoleHandler([this](const QString& line) { onConsole(line); });
+    // A view without a page, or with one not yet drawn, is white by default:
+    // over the saver's black cover that would flash before every movie.
+    m_view->view()->page()->setBackgroundColor(Qt::black);
     m_view->widget()->setGeometry(rect());
     m_view->widget()->show();
     connect(m_view->view()->page(), &QWebEnginePage::renderProcessTerminated, this,
