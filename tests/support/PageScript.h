@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EventWait.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -29,11 +29,8 @@ inline std::optional<QVariant> runPageScript(QWebEnginePage* page, const QString
         answer->arrived = true;
     });
     const QDeadlineTimer deadline(timeoutMs);
-    while (!answer->arrived && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (!answer->arrived && !deadline.hasExpired())
+        pumpEvents(20);
     if (!answer->arrived)
         return std::nullopt;
     return answer->value;

@@ -8,6 +8,7 @@
 #include "nimbra/ShockwaveFlash.h"
 #include "nimbra/ShockwaveFlashLibrary.h"
 #include "nimbra/ShockwaveFlashProcess.h"
+#include "support/EventWait.h"
 #include "support/PageScript.h"
 
 #include <QApplication>
@@ -30,23 +31,6 @@ namespace {
 
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        pump(20);
-    }
-    return true;
-}
 
 CreateShockwaveFlashFn libraryFactory()
 {
@@ -140,7 +124,7 @@ TEST_F(FlashPlayerTest, MovieThatStopsItselfIsSeenStoppedAndPlayResumesIt)
     movie.stopFrame = 10;
     play(writeMovie(QStringLiteral("stops.swf"), movie));
     ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 9 && !m_flash->IsPlaying(); }));
-    pump(500);
+    pumpEvents(500);
     EXPECT_EQ(m_flash->FrameNum(), 9);
     EXPECT_FALSE(m_flash->IsPlaying());
 
@@ -154,7 +138,7 @@ TEST_F(FlashPlayerTest, LoopOffHoldsTheLastFrame)
     m_flash->SetLoop(false);
     play(writeMovie(QStringLiteral("once.swf"), plainMovie(12)));
     ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 11 && !m_flash->IsPlaying(); }));
-    pump(1000);
+    pumpEvents(1000);
     EXPECT_EQ(m_flash->FrameNum(), 11);
 
     // Loop on again: the next pass runs on past the end.
@@ -196,13 +180,13 @@ TEST_F(FlashPlayerTest, ReadyStateComesOncePerWriteOfMovie)
     play(a);
     play(a); // the same file again is a new write
     EXPECT_EQ(m_readyCount, 2);
-    pump(1500);
+    pumpEvents(1500);
     EXPECT_EQ(m_readyCount, 2) << "a write told its ready state more than once";
 
     // A write overtaken by the next one tells nothing.
     m_flash->SetMovie(a);
     play(b);
-    pump(1500);
+    pumpEvents(1500);
     EXPECT_EQ(m_readyCount, 3);
     EXPECT_EQ(m_flash->TotalFrames(), 30);
     EXPECT_EQ(m_flash->Movie(), b);
@@ -226,7 +210,7 @@ TEST_P(BrokenMovieTest, NeverReadyAndTheNextMovieStillPlays)
     movie.compress = true;
     const QByteArray good = swfmake::writeMovie(movie);
     m_flash->SetMovie(writeFile(QStringLiteral("broken.swf"), GetParam().bytes(good)));
-    pump(6000);
+    pumpEvents(6000);
     EXPECT_EQ(m_readyCount, 0);
     EXPECT_EQ(m_flash->FrameNum(), -1);
     EXPECT_EQ(m_flash->TotalFrames(), 0);
@@ -284,7 +268,7 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
 
     play(path);
     const QUrl pageUrl = page()->url();
-    pump(3000);
+    pumpEvents(3000);
     EXPECT_NE(page()->title().toStdString(), "owned");
     EXPECT_EQ(page()->url().toString().toStdString(), pageUrl.toString().toStdString());
     const auto owned = runPageScript(page(), QStringLiteral("typeof window.owned"), kTimeoutMs);

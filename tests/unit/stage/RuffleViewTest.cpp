@@ -5,6 +5,7 @@
 #include "platform/web/RuffleView.h"
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
+#include "support/EventWait.h"
 #include "support/PageScript.h"
 
 #include <QApplication>
@@ -25,24 +26,6 @@ namespace {
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 const QSize kStage(160, 180);     // default.swf's frame
 
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Lets the event loop run until `condition` holds or `timeoutMs` has passed.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        pump(50);
-    }
-    return true;
-}
 
 class RuffleViewTest : public ::testing::Test
 {
@@ -96,7 +79,7 @@ protected:
         QImage last = grab();
         int unchanged = 0;
         return waitFor([&] {
-            pump(100);
+            pumpEvents(100);
             const QImage now = grab();
             unchanged = now == last ? unchanged + 1 : 0;
             last = now;
@@ -171,7 +154,7 @@ TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
     ASSERT_TRUE(framesSettle()) << "the character goes on playing after the pause";
     const QImage still = grab();
     for (int i = 0; i < 4; ++i) { // a second: two dozen frames at the movie's rate
-        pump(250);
+        pumpEvents(250);
         ASSERT_EQ(grab(), still) << "the character moved while paused";
     }
 
