@@ -193,19 +193,43 @@ TEST_F(NimbraDesktop, InputInTheFirstTwoSecondsIsIgnored)
 
 TEST_F(NimbraDesktop, TheMouseEndsItOnlyWhenAsked)
 {
-    for (const char* restore : {"1", "2"}) {
-        SCOPED_TRACE(restore);
-        writeSettings(QByteArray("\"ScreenRestore\"=dword:0000000") + restore + "\r\n");
+    // After the first move, which only records where the pointer is: a move
+    // elsewhere or a click at that place.
+    struct Case
+    {
+        const char* restore;
+        bool click;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"1", false, false},
+        {"1", true, false},
+        {"2", false, true},
+        {"2", true, true},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "ScreenRestore " << c.restore << (c.click ? ", click" : ", move"));
+        writeSettings(QByteArray("\"ScreenRestore\"=dword:0000000") + c.restore + "\r\n");
         startCovered();
         waitForGraceToEnd();
-        m_desktop->moveMouse({100, 100});
-        m_desktop->moveMouse({300, 300});
-        m_desktop->click({300, 300});
-        if (restore[0] == '1') {
+        x += 40; // a place the pointer has not been at
+        m_desktop->moveMouse({x, 100});
+        EXPECT_FALSE(endsWithin(m_nimbra, 1500)) << "the first move ended it";
+        if (c.click)
+            m_desktop->click({x, 100});
+        else
+            m_desktop->moveMouse({x, 300});
+        if (c.ends) {
+            EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+        } else {
             EXPECT_FALSE(endsWithin(m_nimbra, 1500));
             m_desktop->key(QStringLiteral("a"));
+            EXPECT_TRUE(endsWithin(m_nimbra, 10000));
         }
-        EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+        if (!ended(m_nimbra))
+            m_desktop->stopProgram(m_nimbra);
     }
 }
 
@@ -230,7 +254,8 @@ TEST_F(NimbraDesktop, SwallowedKeysNeitherEndItNorReachAnotherWindow)
     startCovered();
     waitForGraceToEnd();
     ASSERT_TRUE(m_desktop->key(QStringLiteral(
-        "Escape Tab F1 F4 F12 Delete Super_L Super_R Menu Control_L Control_R ctrl+Delete")));
+        "Escape Tab F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 Delete Super_L Super_R Menu Control_L "
+        "Control_R ctrl+Delete")));
     EXPECT_FALSE(endsWithin(m_nimbra, 1500));
     EXPECT_EQ(m_desktop->programLog(recorder).size(), before)
         << m_desktop->programLog(recorder).toStdString();
@@ -252,6 +277,9 @@ TEST_F(NimbraDesktop, ThePasswordPromptTakesKeysAndOnlyTheRightPasswordEndsIt)
     ASSERT_TRUE(m_desktop->key(QStringLiteral("w r o n g Return")));
     ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt().has_value(); }, 15000));
     EXPECT_FALSE(endsWithin(m_nimbra, 1000));
+    // Nothing says it was wrong: the cover is all there is.
+    for (const Window& w : m_desktop->windowsOf(m_nimbra->processId()))
+        EXPECT_TRUE(!w.viewable || w.geometry == QRect(0, 0, 1024, 768)) << w.name.toStdString();
 
     ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return prompt().has_value(); }));
     ASSERT_TRUE(m_desktop->key(QStringLiteral("End BackSpace BackSpace BackSpace BackSpace")));
@@ -269,12 +297,30 @@ TEST_F(NimbraDesktop, ATaskManagerIsClosedAndThePromptLeftAloneCloses)
     QElapsedTimer promptUp;
     promptUp.start();
 
-    const QString taskManager = m_desktop->root() + QStringLiteral("/lxtask");
-    ASSERT_TRUE(QFile::link(Recorder, taskManager));
-    QProcess* manager = m_desktop->startProgram(taskManager);
-    ASSERT_NE(manager, nullptr);
-    EXPECT_TRUE(endsWithin(manager, 15000));
-    EXPECT_TRUE(m_desktop->programLog(manager).contains(QStringLiteral("closed")));
+    // Task managers by name: one whose window says whose it is, and one
+    // whose window does not (found through the X server).
+    struct Manager
+    {
+        const char* name;
+        QStringList args;
+        const char* saysFirst;
+    };
+    const Manager managers[] = {
+        {"lxtask", {}, "closed"},
+        {"qps", {QStringLiteral("--no-pid")}, "shown without a pid"},
+    };
+    for (const Manager& m : managers) {
+        SCOPED_TRACE(m.name);
+        const QString taskManager = m_desktop->root() + QLatin1Char('/') + QLatin1String(m.name);
+        ASSERT_TRUE(QFile::link(Recorder, taskManager));
+        QProcess* manager = m_desktop->startProgram(taskManager, m.args);
+        ASSERT_NE(manager, nullptr);
+        EXPECT_TRUE(endsWithin(manager, 15000));
+        const QString log = m_desktop->programLog(manager);
+        EXPECT_TRUE(log.contains(QLatin1String(m.saysFirst)) &&
+                    log.contains(QStringLiteral("closed")))
+            << log.toStdString();
+    }
 
     // The prompt goes by itself after 30 s; the player runs on.
     ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt().has_value(); }, 60000));
@@ -368,18 +414,43 @@ class NimbraMovieDesktop : public NimbraDesktop
 protected:
     static constexpr int FirstFrameMs = 40000; // the web engine's start, under load
 
-    void writeMovie(const char* name, int frames, QColor colour)
+    // A stretch of frames in one colour.
+    struct Stretch
     {
-        // The stage filled by a shape: the picture on screen is the movie's.
-        const QString description =
+        QColor colour;
+        int first;
+        int last;
+    };
+
+    // The stage filled by a shape per stretch: the picture on screen is the
+    // movie's. With `stop`, the movie stops itself on that frame.
+    void writeMovie(const char* name, int frames, const QList<Stretch>& stretches,
+                    std::optional<int> stop = {})
+    {
+        QString description =
             QStringLiteral("movie width=160 height=120 rate=24 frames=%1 version=8\n"
-                           "background %2\nshape box fill=%2\n  rect 0 0 160 120\nend\n"
-                           "object b shape=box depth=1\nend\n")
+                           "background %2\n")
                 .arg(frames)
-                .arg(colour.name());
+                .arg(stretches.front().colour.name());
+        if (stop)
+            description += QStringLiteral("stop %1\n").arg(*stop);
+        for (qsizetype i = 0; i < stretches.size(); ++i) {
+            const Stretch& s = stretches[i];
+            description += QStringLiteral("shape box%1 fill=%2\n  rect 0 0 160 120\nend\n"
+                                          "object b%1 shape=box%1 depth=%3 frames=%4-%5\nend\n")
+                               .arg(i)
+                               .arg(s.colour.name())
+                               .arg(i + 1)
+                               .arg(s.first)
+                               .arg(s.last);
+        }
         QFile file(m_movies + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(swfmake::writeMovie(swfmake::parseMovieDescription(description)));
+    }
+    void writeMovie(const char* name, int frames, QColor colour)
+    {
+        writeMovie(name, frames, {{colour, 1, frames}});
     }
 
     bool centreIs(QColor want) const
@@ -395,20 +466,40 @@ protected:
 
     const QColor red{200, 30, 30};
     const QColor blue{30, 30, 200};
+    const QColor green{30, 200, 30};
 };
 
-TEST_F(NimbraMovieDesktop, ALongMovieIsFollowedByTheNextOnceItEnds)
+TEST_F(NimbraMovieDesktop, ALongMovieGoesOnAtItsEndAShortOneAfterTheMinutes)
 {
-    writeMovie("A.swf", 51, red); // about 2 s
-    writeMovie("B.swf", 10, blue);
-    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n",
+    writeMovie("A.swf", 51, red);  // about 2 s, then the next
+    writeMovie("B.swf", 50, blue); // loops for the minute
+    writeMovie("C.swf", 10, green);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n"
+                  "\"ScreenPlayTime\"=dword:00000001\r\n",
                   "C.swf");
     startCovered();
     ASSERT_TRUE(showsWithin(red, FirstFrameMs));
-    ASSERT_TRUE(showsWithin(blue, FirstFrameMs));
+    // Long before the minute a short movie would get.
+    ASSERT_TRUE(showsWithin(blue, 30000));
+    // A long one would have made way after 2 s.
+    EXPECT_FALSE(showsWithin(green, 40000));
+    EXPECT_TRUE(centreIs(blue));
+    EXPECT_TRUE(showsWithin(green, 60000));
     EXPECT_FALSE(ended(m_nimbra));
     m_desktop->stopProgram(m_nimbra);
-    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "B.swf");
+    EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
+}
+
+TEST_F(NimbraMovieDesktop, AMovieThatStopsItselfEarlyIsPlayedOn)
+{
+    // Red up to frame 20, where it stops itself, blue after it. Only the
+    // watch of a long movie gets it past frame 20.
+    writeMovie("A.swf", 60, {{red, 1, 20}, {blue, 21, 60}}, 20);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n", "C.swf");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    EXPECT_TRUE(showsWithin(blue, 15000));
+    EXPECT_FALSE(ended(m_nimbra));
 }
 
 TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPrompt)
