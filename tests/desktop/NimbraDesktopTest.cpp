@@ -328,6 +328,20 @@ TEST_F(NimbraDesktop, ATaskManagerIsClosedAndThePromptLeftAloneCloses)
     EXPECT_GE(promptUp.elapsed(), 25000);
     EXPECT_FALSE(ended(m_nimbra));
     ASSERT_TRUE(cover().has_value());
+
+    // Without the prompt, a task manager is left alone.
+    ASSERT_TRUE(QDir().mkpath(m_desktop->root() + QStringLiteral("/later")));
+    const QString later = m_desktop->root() + QStringLiteral("/later/lxtask");
+    ASSERT_TRUE(QFile::link(Recorder, later));
+    QProcess* manager = m_desktop->startProgram(later);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil([&] {
+        for (const Window& w : m_desktop->windowsOf(manager->processId()))
+            if (w.viewable)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(endsWithin(manager, 2000)) << m_desktop->programLog(manager).toStdString();
 }
 
 TEST_F(NimbraDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)
