@@ -27,6 +27,9 @@ const QString Nimbra = QStringLiteral(LUMET_APP_DIR "/nimbra");
 const QString Recorder = QStringLiteral(LUMET_BINARY_DIR "/tests/desktop/key_recorder_probe");
 // Well past the 2-second start-up grace, on a loaded machine too.
 constexpr int AfterGraceMs = 2600;
+// The web engine's start on a loaded machine, which holds the player's event
+// loop up: the first frame of a movie, the first reaction to input.
+constexpr int ReactionMs = 90000;
 
 class NimbraDesktop : public ::testing::Test
 {
@@ -107,11 +110,12 @@ protected:
     }
 
     // Presses `key` until the player reacts (`done`): while the player
-    // library loads, a loaded machine may hold its event loop up for long.
+    // library loads, a loaded machine may hold its event loop up for long
+    // (over 30 s seen while a package was being built beside it).
     bool pressUntil(const QString& key, const std::function<bool()>& done)
     {
-        return m_desktop->waitUntil([&] { return done() || (m_desktop->key(key) && false); }, 30000,
-                                    700);
+        return m_desktop->waitUntil([&] { return done() || (m_desktop->key(key) && false); },
+                                    ReactionMs, 700);
     }
 
     void waitForGraceToEnd()
@@ -426,7 +430,7 @@ TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
 class NimbraMovieDesktop : public NimbraDesktop
 {
 protected:
-    static constexpr int FirstFrameMs = 40000; // the web engine's start, under load
+    static constexpr int FirstFrameMs = ReactionMs;
 
     // A stretch of frames in one colour.
     struct Stretch
