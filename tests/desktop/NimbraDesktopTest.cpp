@@ -218,6 +218,10 @@ TEST_F(NimbraDesktop, TheMouseEndsItOnlyWhenAsked)
         writeSettings(QByteArray("\"ScreenRestore\"=dword:0000000") + c.restore + "\r\n");
         startCovered();
         waitForGraceToEnd();
+        // Input is seen at once only once the web engine has loaded: a
+        // first move that wrongly ended it would be missed before.
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return !childrenOf(m_nimbra->processId()).isEmpty(); }, ReactionMs));
         x += 40; // a place the pointer has not been at
         m_desktop->moveMouse({x, 100});
         EXPECT_FALSE(endsWithin(m_nimbra, 1500)) << "the first move ended it";
@@ -226,11 +230,11 @@ TEST_F(NimbraDesktop, TheMouseEndsItOnlyWhenAsked)
         else
             m_desktop->moveMouse({x, 300});
         if (c.ends) {
-            EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+            EXPECT_TRUE(endsWithin(m_nimbra, ReactionMs));
         } else {
             EXPECT_FALSE(endsWithin(m_nimbra, 1500));
             m_desktop->key(QStringLiteral("a"));
-            EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+            EXPECT_TRUE(endsWithin(m_nimbra, ReactionMs));
         }
         if (!ended(m_nimbra))
             m_desktop->stopProgram(m_nimbra);
