@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -30,6 +33,62 @@ const QString kPause =
 const QString kResume =
     kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
+// The console line with which the page says that a frame is drawn; the
+// one-off word after it tells the report asked for from any other line.
+const QString kDrawnReport = QStringLiteral("stage-drawn:");
+const QString kDrawnWatchName = QStringLiteral("stage-drawn-watch");
+
+// Two animation frames after the change: the first runs before the frame
+// that holds it is drawn, the second once that frame is out.
+QString reportAfterNextFrame(const QString& token)
+{
+    return QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                          "console.log('%1%2');});});")
+        .arg(kDrawnReport, token);
+}
+
+// Ruffle tells that its player has the whole movie by "loadeddata" on its
+// element, which a capturing listener on the document sees; its first frame
+// is drawn on the player's next tick.
+QString firstFrameWatch(const QString& token)
+{
+    return QStringLiteral("(function(){var seen=false;document.addEventListener('loadeddata',"
+                          "function(){if(seen)return;seen=true;%1},true);})();")
+        .arg(reportAfterNextFrame(token));
+}
+
+// `text` as a JavaScript string literal that nothing in it can end.
+QString scriptString(const QString& text)
+{
+    QString literal = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            literal += c;
+        else
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return literal + QLatin1Char('\'');
+}
+
+// The new picture is loaded and decoded before the body takes it, so that
+// the frame drawn next already has it.
+QString backdropSwap(const QUrl& picture, const QString& token)
+{
+    // Encoded so that it stays one token inside url("...").
+    QString url = picture.toString(QUrl::FullyEncoded);
+    url.replace(QLatin1Char('"'), QStringLiteral("%22"));
+    url.replace(QLatin1Char('\''), QStringLiteral("%27"));
+    url.replace(QLatin1Char('('), QStringLiteral("%28"));
+    url.replace(QLatin1Char(')'), QStringLiteral("%29"));
+    url.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return QStringLiteral("(function(){var u=%1;function drawn(){%2}var i=new Image();"
+                          "i.onload=function(){(i.decode?i.decode():Promise.resolve())"
+                          ".catch(function(){}).then(function(){"
+                          "document.body.style.backgroundImage='url(\"'+u+'\")';drawn();});};"
+                          "i.onerror=drawn;i.src=u;})();true;")
+        .arg(scriptString(url), reportAfterNextFrame(token));
+}
+
 // A frozen page runs nothing: it is woken before anything is asked of it.
 void activate(QWebEnginePage* page)
 {
@@ -45,12 +104,15 @@ public:
     using QWebEnginePage::QWebEnginePage;
 
     std::function<void(const QString&)> console;
+    std::function<bool(const QString&)> report; // true: the line was the report
     bool locked = false;
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                   const QString&) override
     {
+        if (report && report(message))
+            return;
         if (console)
             console(message);
     }
@@ -69,6 +131,7 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
 {
     m_page = new Page(m_view.get());
     m_view->setPage(m_page);
+    m_page->report = [this](const QString& line) { return takeDrawnReport(line); };
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -105,9 +168,62 @@ QWidget* RuffleView::widget()
     return m_view.get();
 }
 
+QString RuffleView::expectDrawn(std::function<void()> drawn)
+{
+    m_drawn = std::move(drawn);
+    // Per request: a report meant for an earlier one (or written by anyone
+    // who cannot know the word) is not taken for it.
+    m_drawnToken = QString::number(QRandomGenerator::system()->generate64(), 36) +
+                   QString::number(QRandomGenerator::system()->generate64(), 36);
+    return m_drawnToken;
+}
+
+bool RuffleView::takeDrawnReport(const QString& line)
+{
+    if (!line.startsWith(kDrawnReport))
+        return false;
+    if (m_drawn && !m_drawnToken.isEmpty() && line.mid(kDrawnReport.size()) == m_drawnToken) {
+        auto drawn = std::move(m_drawn);
+        m_drawn = nullptr;
+        m_drawnToken.clear();
+        drawn();
+    }
+    return true;
+}
+
+void RuffleView::whenDrawn(std::function<void()> drawn)
+{
+    expectDrawn(std::move(drawn));
+    m_watchNextLoad = true;
+}
+
+void RuffleView::swapBackdrop(const QUrl& picture, std::function<void()> drawn)
+{
+    const QString token = expectDrawn(std::move(drawn));
+    activate(m_view->page());
+    m_view->page()->runJavaScript(backdropSwap(picture, token));
+}
+
 void RuffleView::loadPage(const QString& html, const QUrl& baseUrl)
 {
     activate(m_view->page());
+    QWebEngineScriptCollection& scripts = m_view->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(kDrawnWatchName))
+        scripts.remove(old);
+    if (m_watchNextLoad) {
+        m_watchNextLoad = false;
+        QWebEngineScript watch;
+        watch.setName(kDrawnWatchName);
+        watch.setSourceCode(firstFrameWatch(m_drawnToken));
+        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        watch.setWorldId(QWebEngineScript::MainWorld);
+        watch.setRunsOnSubFrames(false);
+        scripts.insert(watch);
+    } else {
+        // A load nobody waits for ends every wait.
+        m_drawn = nullptr;
+        m_drawnToken.clear();
+    }
     m_view->setUrl(QUrl(QStringLiteral("about:blank")));
     m_view->setHtml(html, baseUrl);
 }
