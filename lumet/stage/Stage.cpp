@@ -178,10 +178,11 @@ void Stage::BuildStage()
 
 bool Stage::keepsPage() const
 {
-    // Only a running page on the screen, whose movie and size are those of
-    // the build, on a copied backdrop before and after.
+    // Only a running page on the screen that has drawn (a swap's frame could
+    // come before the movie's first), whose movie and size are those of the
+    // build, on a copied backdrop before and after.
     if (!m_view || !m_pageComplete || m_loadOnShow || m_playback != Playback::Playing ||
-        !m_window.isVisible() || !m_character.shown() || m_viewTranslucent)
+        !m_window.isVisible() || m_concealed || !m_character.shown() || m_viewTranslucent)
         return false;
     if (m_services.compositor && m_services.compositor->compositing())
         return false;

@@ -63,9 +63,9 @@ protected:
             StageCharacter{[this] { return m_shown; }, [this] { return m_movie; }});
     }
 
-    // The stage built at `corner` for a `size` movie, shown, with the fakes'
-    // records cleared.
-    void showBuiltStage(QPoint corner = {100, 50}, QSize size = {160, 180})
+    // The stage built at `corner` for a `size` movie, shown, its page loaded
+    // and, when `drawn`, drawn, with the fakes' records cleared.
+    void showBuiltStage(QPoint corner = {100, 50}, QSize size = {160, 180}, bool drawn = true)
     {
         m_stage->setCorner({corner.x(), corner.y()});
         m_stage->PlaceStage(StageRule::Dialog, movieOfSize(size.width(), size.height()));
@@ -73,6 +73,8 @@ protected:
         m_stage->BuildStage();
         m_view->complete(true);
         m_stage->ShowStage();
+        if (drawn)
+            m_view->drawn();
         m_desktop.grabs.clear();
         m_desktop.grabsWhileConcealed.clear();
         m_desktop.waited.clear();
@@ -354,7 +356,6 @@ TEST_F(StageTest, loadedPageStaysConcealedUntilItsFirstFrame)
 TEST_F(StageTest, rebuildAfterADragKeepsThePageAndShowsItOnceTheNewBackdropIsDrawn)
 {
     showBuiltStage();
-    ASSERT_TRUE(m_view->drawn());
     m_view->pages.clear();
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 100});
     mouse(QEvent::MouseMove, Qt::LeftButton, {250, 110});
@@ -403,7 +404,6 @@ class RebuildKeepsPage : public StageTest, public ::testing::WithParamInterface<
 TEST_P(RebuildKeepsPage, onlyWhenMovieAndSizeStay)
 {
     showBuiltStage();
-    ASSERT_TRUE(m_view->drawn());
     if (GetParam().movie)
         m_movie = QString::fromUtf8(GetParam().movie);
     m_stage->PlaceStage(StageRule::Dialog,
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StageTest, frameOfAnEarlierPageRevealsNothing)
 {
-    showBuiltStage();
+    showBuiltStage({100, 50}, {160, 180}, false);
     auto late = m_view->takeDrawn();
     m_movie = QStringLiteral("/app/Lumets/b.swf");
     m_stage->rebuild(true);
@@ -439,7 +439,7 @@ TEST_F(StageTest, frameOfAnEarlierPageRevealsNothing)
 
 TEST_F(StageTest, movieThatNeverDrawsIsShownAnyway)
 {
-    showBuiltStage();
+    showBuiltStage({100, 50}, {160, 180}, false);
     ASSERT_TRUE(m_desktop.concealed);
     ASSERT_TRUE(m_stage->revealTimer().isActive());
     EXPECT_GE(m_stage->revealTimer().interval(), 2000); // not before a slow first frame
@@ -452,7 +452,7 @@ TEST_F(StageTest, movieThatNeverDrawsIsShownAnyway)
 
 TEST_F(StageTest, hiddenBeforeItsFirstFrameNothingStaysConcealed)
 {
-    showBuiltStage();
+    showBuiltStage({100, 50}, {160, 180}, false);
     m_shown = false;
     m_stage->HideStage();
     EXPECT_FALSE(m_window.isVisible());
