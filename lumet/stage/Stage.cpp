@@ -52,15 +52,15 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_timer3.setObjectName(QStringLiteral("Timer3"));
     m_timer3.setInterval(kWatchIntervalMs);
     connect(&m_timer3, &QTimer::timeout, this, &Stage::Timer3Timer);
-    m_revealTimer.setSingleShot(true);
-    m_revealTimer.setInterval(kRevealAfterMs);
-    connect(&m_revealTimer, &QTimer::timeout, this, [this] { reveal(m_revealTicket); });
 
     // Chosen before the native window exists: an alpha channel cannot be
     // given to it later. One window then serves both kinds of page.
     m_window.setAttribute(Qt::WA_TranslucentBackground);
     if (m_services.compositor)
         m_services.compositor->setChanged([this](bool on) { compositorChanged(on); });
+    m_revealTimer.setSingleShot(true);
+    m_revealTimer.setInterval(kRevealAfterMs);
+    connect(&m_revealTimer, &QTimer::timeout, this, [this] { reveal(m_revealTicket); });
 
     if (!m_services.makeView)
         return;

@@ -159,9 +159,6 @@ public:
 
     // The backdrop watch's timer, started by the first build.
     QTimer& Timer3() { return m_timer3; }
-    // The time-out after which a concealed stage is shown although its page
-    // has not reported a frame.
-    QTimer& revealTimer() { return m_revealTimer; }
     // The web view; null without a view maker.
     IStageView* CppWebBrowser1() const { return m_view.get(); }
 
@@ -169,6 +166,9 @@ public:
     bool isBuilt() const { return m_built; }
     // Whether the last build made a translucent stage (see the class comment).
     bool isTranslucent() const { return m_translucent; }
+    // The time-out after which a concealed stage is shown although its page
+    // has not reported a frame.
+    QTimer& revealTimer() { return m_revealTimer; }
 
 Q_SIGNALS:
     // A right-button press that opens the tray menu at `at`.
@@ -214,14 +214,9 @@ private:
     QString m_lastBackground;
     bool m_dragging = false;
     QPoint m_dragOffset;
-    bool m_built = false;
-    Playback m_playback = Playback::Playing;
-    quint64 m_pauseTicket = 0;
-    QString m_page;              // the stage page of the last build
-    bool m_pageComplete = false; // the view has reported m_page loaded
-    bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
-    bool m_translucent = false;  // m_page has no backdrop (a compositor runs)
-    QString m_pageMovie;         // the movie and size of m_page
+
+    // What the page in the view shows, and whether it may show yet.
+    QString m_pageMovie; // the movie and size of m_page
     QSize m_pageSize;
     QString m_viewMovie; // those of the page last loaded into the view
     QSize m_viewSize;
@@ -230,4 +225,12 @@ private:
     bool m_concealed = false;   // the window is off the screen until revealed
     quint64 m_revealTicket = 0; // the load or swap whose frame reveals it
     QTimer m_revealTimer;       // reveals it anyway
+
+    bool m_built = false;
+    Playback m_playback = Playback::Playing;
+    quint64 m_pauseTicket = 0;
+    QString m_page;              // the stage page of the last build
+    bool m_pageComplete = false; // the view has reported m_page loaded
+    bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
+    bool m_translucent = false;  // m_page has no backdrop (a compositor runs)
 };
