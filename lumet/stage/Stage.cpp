@@ -213,8 +213,14 @@ void Stage::reveal(quint64 ticket)
     if (!m_concealed)
         return;
     m_concealed = false;
-    if (m_services.desktop)
-        m_services.desktop->setConcealed(m_window.windowHandle(), false);
+    if (!m_services.desktop)
+        return;
+    // Drawing into a concealed window is lost, so the display still holds
+    // the picture from before: the newest frame is painted and handed over
+    // right behind the request that reveals the window, before the display
+    // shows what it holds.
+    m_services.desktop->setConcealed(m_window.windowHandle(), false);
+    m_window.repaint();
 }
 
 void Stage::loadPage()

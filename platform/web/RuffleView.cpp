@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -13,11 +15,18 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 // A page that does not answer (its renderer gone) must not keep the caller
 // waiting for ever.
 constexpr int kPauseAnswerMs = 1000;
+// The page's word that a frame is drawn comes before that frame is painted
+// into the widget: the report waits for this many paints of the widget, or
+// this long, when nothing moves.
+constexpr int kPaintsAfterReport = 2;
+constexpr int kPaintWaitMs = 300;
 
 // The players Ruffle put in place of the page's <object> and <embed>.
 const QString kEachPlayer = QStringLiteral(
@@ -127,11 +136,71 @@ protected:
     }
 };
 
+// Calls back once the widget that shows the page has been painted a number
+// of times.
+class RuffleView::PaintWatch final : public QObject
+{
+public:
+    explicit PaintWatch(QObject* parent) : QObject(parent)
+    {
+        m_fallback.setSingleShot(true);
+        m_fallback.setInterval(kPaintWaitMs);
+        connect(&m_fallback, &QTimer::timeout, this, [this] { finish(); });
+    }
+
+    void after(QWidget* target, int paints, std::function<void()> done)
+    {
+        if (m_target != target) {
+            if (m_target)
+                m_target->removeEventFilter(this);
+            m_target = target;
+            if (target)
+                target->installEventFilter(this);
+        }
+        m_left = paints;
+        m_done = std::move(done);
+        if (!target) {
+            finish();
+            return;
+        }
+        m_fallback.start();
+    }
+
+    void cancel()
+    {
+        m_fallback.stop();
+        m_done = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Once the paint itself is over.
+        if (m_done && event->type() == QEvent::Paint && --m_left == 0)
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        m_fallback.stop();
+        if (auto done = std::exchange(m_done, nullptr))
+            done();
+    }
+
+    QPointer<QWidget> m_target;
+    int m_left = 0;
+    std::function<void()> m_done;
+    QTimer m_fallback;
+};
+
 RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView>(parent))
 {
     m_page = new Page(m_view.get());
     m_view->setPage(m_page);
     m_page->report = [this](const QString& line) { return takeDrawnReport(line); };
+    m_paints = new PaintWatch(m_view.get());
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -170,6 +239,7 @@ QWidget* RuffleView::widget()
 
 QString RuffleView::expectDrawn(std::function<void()> drawn)
 {
+    m_paints->cancel();
     m_drawn = std::move(drawn);
     // Per request: a report meant for an earlier one (or written by anyone
     // who cannot know the word) is not taken for it.
@@ -183,10 +253,9 @@ bool RuffleView::takeDrawnReport(const QString& line)
     if (!line.startsWith(kDrawnReport))
         return false;
     if (m_drawn && !m_drawnToken.isEmpty() && line.mid(kDrawnReport.size()) == m_drawnToken) {
-        auto drawn = std::move(m_drawn);
-        m_drawn = nullptr;
         m_drawnToken.clear();
-        drawn();
+        // The widget that Chromium's frames are painted into.
+        m_paints->after(m_view->focusProxy(), kPaintsAfterReport, std::exchange(m_drawn, nullptr));
     }
     return true;
 }
@@ -221,6 +290,7 @@ void RuffleView::loadPage(const QString& html, const QUrl& baseUrl)
         scripts.insert(watch);
     } else {
         // A load nobody waits for ends every wait.
+        m_paints->cancel();
         m_drawn = nullptr;
         m_drawnToken.clear();
     }

@@ -52,6 +52,8 @@ private:
     std::function<void(bool)> m_complete;
     class Page;
     Page* m_page = nullptr; // owned by the view
+    class PaintWatch;
+    PaintWatch* m_paints = nullptr; // owned by the view
     // The handler waiting for the page's "drawn" report, and the one-off
     // word that report must carry.
     std::function<void()> m_drawn;

@@ -201,5 +201,9 @@ void X11StageDesktop::setConcealed(QWindow* window, bool concealed)
         else
             XShapeCombineMask(display, id, kind, 0, 0, None, ShapeSet);
     }
-    XFlush(display);
+    // Revealed, the window shows what the display last kept of it: the
+    // caller's drawing must travel with this request, and the toolkit
+    // sends both at its next flush.
+    if (concealed)
+        XFlush(display);
 }
