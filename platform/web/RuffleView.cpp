@@ -42,6 +42,13 @@ const QString kPause =
 const QString kResume =
     kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
+// A frozen page runs nothing: it is woken before anything is asked of it.
+void activate(QWebEnginePage* page)
+{
+    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
 // The console line with which the page says that a frame is drawn; the
 // one-off word after it tells the report asked for from any other line.
 const QString kDrawnReport = QStringLiteral("stage-drawn:");
@@ -96,13 +103,6 @@ QString backdropSwap(const QUrl& picture, const QString& token)
                           "document.body.style.backgroundImage='url(\"'+u+'\")';drawn();});};"
                           "i.onerror=drawn;i.src=u;})();true;")
         .arg(scriptString(url), reportAfterNextFrame(token));
-}
-
-// A frozen page runs nothing: it is woken before anything is asked of it.
-void activate(QWebEnginePage* page)
-{
-    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
-        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
 } // namespace
@@ -199,8 +199,6 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
 {
     m_page = new Page(m_view.get());
     m_view->setPage(m_page);
-    m_page->report = [this](const QString& line) { return takeDrawnReport(line); };
-    m_paints = new PaintWatch(m_view.get());
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -213,6 +211,8 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
         if (m_complete)
             m_complete(ok);
     });
+    m_page->report = [this](const QString& line) { return takeDrawnReport(line); };
+    m_paints = new PaintWatch(m_view.get());
 }
 
 RuffleView::~RuffleView() = default;

@@ -27,6 +27,7 @@ namespace {
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 const QSize kStage(160, 180);     // default.swf's frame
 
+
 class RuffleViewTest : public ::testing::Test
 {
 protected:
@@ -97,8 +98,9 @@ protected:
         QString state = QStringLiteral("suspended");
         waitFor(
             [&] {
-                if (const auto value = runPageScript(
-                        m_view.view()->page(), QStringLiteral("window.probe.state"), kTimeoutMs))
+                if (const auto value = runPageScript(m_view.view()->page(),
+                                                     QStringLiteral("window.probe.state"),
+                                                     kTimeoutMs))
                     state = value->toString();
                 return state != QLatin1String("suspended");
             },
@@ -135,6 +137,39 @@ TEST_F(RuffleViewTest, soundRunsWithoutAClickAfterLoadAndAfterALoadAgain)
     reload();
     ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load again";
     EXPECT_EQ(audioState(), QStringLiteral("running"));
+}
+
+TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    // The first change can be the page drawing its backdrop before the
+    // player has its movie; a pause asked for then does not reach the movie.
+    // Three changes in a row are the movie itself playing.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(framesChange()) << "the character never moved";
+
+    bool answered = false;
+    m_view.pausePlayer([&] { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    // Paused: the picture comes to rest and stays so.
+    ASSERT_TRUE(framesSettle()) << "the character goes on playing after the pause";
+    const QImage still = grab();
+    for (int i = 0; i < 4; ++i) { // a second: two dozen frames at the movie's rate
+        pumpEvents(250);
+        ASSERT_EQ(grab(), still) << "the character moved while paused";
+    }
+
+    // Only a page nobody sees is frozen.
+    m_view.freeze();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
+    m_window.hide();
+    m_view.freeze();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Frozen);
+
+    m_window.show();
+    m_view.resume();
+    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
+    EXPECT_TRUE(framesChange()) << "the character stays still after resume()";
 }
 
 // Pixels of `image` within 16 of `colour` in every channel.
@@ -193,39 +228,6 @@ TEST_F(RuffleViewTest, reportsTheFirstFrameAndASwappedBackdropOnceDrawn)
     EXPECT_GT(pixelsOf(shot, kCharacterBody), 1500);
     EXPECT_FALSE(m_loaded) << "the page was loaded again";
     EXPECT_FALSE(forged);
-}
-
-TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
-{
-    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
-    // The first change can be the page drawing its backdrop before the
-    // player has its movie; a pause asked for then does not reach the movie.
-    // Three changes in a row are the movie itself playing.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(framesChange()) << "the character never moved";
-
-    bool answered = false;
-    m_view.pausePlayer([&] { answered = true; });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    // Paused: the picture comes to rest and stays so.
-    ASSERT_TRUE(framesSettle()) << "the character goes on playing after the pause";
-    const QImage still = grab();
-    for (int i = 0; i < 4; ++i) { // a second: two dozen frames at the movie's rate
-        pumpEvents(250);
-        ASSERT_EQ(grab(), still) << "the character moved while paused";
-    }
-
-    // Only a page nobody sees is frozen.
-    m_view.freeze();
-    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
-    m_window.hide();
-    m_view.freeze();
-    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Frozen);
-
-    m_window.show();
-    m_view.resume();
-    EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
-    EXPECT_TRUE(framesChange()) << "the character stays still after resume()";
 }
 
 } // namespace
