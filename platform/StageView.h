@@ -23,6 +23,16 @@ public:
     // `baseUrl` as its base. A page that fails to load is reported through
     // the document-complete handler with false.
     virtual void loadPage(const QString& html, const QUrl& baseUrl) = 0;
+    // Calls `drawn` once the page that the next loadPage() loads shows its
+    // movie: its player has the movie and has drawn a frame of it. Never
+    // called for a page whose movie does not draw. A later call, load or
+    // swapBackdrop() drops a handler not yet called.
+    virtual void whenDrawn(std::function<void()> drawn) = 0;
+    // Puts `picture` in place of the page's backdrop while the page and its
+    // movie go on, and calls `drawn` once a frame with it is drawn (also
+    // when the picture cannot be read: the old one then stays). Replaces a
+    // handler not yet called, as whenDrawn() does.
+    virtual void swapBackdrop(const QUrl& picture, std::function<void()> drawn) = 0;
     // Called each time a page has loaded (true) or failed to (false).
     virtual void setDocumentComplete(std::function<void(bool ok)> handler) = 0;
     // Runs `script` in the page; nothing happens when there is no page.

@@ -21,6 +21,8 @@ namespace {
 constexpr int kCaptureDelayMs = 500;
 constexpr int kRebuildDelayMs = 1000;
 constexpr int kWatchIntervalMs = 1000;
+// A movie that never draws must not keep the character away for good.
+constexpr int kRevealAfterMs = 5000;
 
 const QString kBorderNone = QStringLiteral("document.body.style.border='none';");
 
@@ -56,6 +58,9 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_window.setAttribute(Qt::WA_TranslucentBackground);
     if (m_services.compositor)
         m_services.compositor->setChanged([this](bool on) { compositorChanged(on); });
+    m_revealTimer.setSingleShot(true);
+    m_revealTimer.setInterval(kRevealAfterMs);
+    connect(&m_revealTimer, &QTimer::timeout, this, [this] { reveal(m_revealTicket); });
 
     if (!m_services.makeView)
         return;
@@ -106,6 +111,15 @@ void Stage::BuildStage()
     const int h = m_rect.bottom - m_rect.top;
     const QRect area(m_rect.left, m_rect.top, w, h);
     const bool translucent = m_services.compositor && m_services.compositor->compositing();
+    const bool keep = keepsPage();
+    // The running page stays, but must neither be copied nor show at the
+    // new place with its old backdrop.
+    if (keep)
+        conceal();
+    auto failed = qScopeGuard([this, keep] {
+        if (keep)
+            reveal(awaitReveal()); // where it was, as it was
+    });
 
     if (!translucent) {
         QImage backdrop;
@@ -131,18 +145,29 @@ void Stage::BuildStage()
     if (m_view)
         m_view->widget()->setGeometry(0, 0, w, h);
 
-    m_page = translucent
-                 ? FillTranslucentStagePage(LoadStageTemplate(), m_character.file(), w, h)
-                 : FillStagePage(LoadStageTemplate(), m_backdropFile, m_character.file(), w, h);
+    m_pageMovie = m_character.file();
+    m_pageSize = QSize(w, h);
+    m_page = translucent ? FillTranslucentStagePage(LoadStageTemplate(), m_pageMovie, w, h)
+                         : FillStagePage(LoadStageTemplate(), m_backdropFile, m_pageMovie, w, h);
     m_translucent = translucent;
-    m_pageComplete = false;
-    if (m_character.shown()) {
-        loadPage();
+    failed.dismiss();
+    if (keep) {
+        // The page reads the file afresh only under a name it has not seen.
+        QUrl picture = QUrl::fromLocalFile(m_backdropFile);
+        picture.setQuery(QStringLiteral("v=%1").arg(++m_backdropVersion));
+        const quint64 ticket = awaitReveal();
+        m_view->swapBackdrop(picture, [this, ticket] { reveal(ticket); });
     } else {
-        // A page loaded behind a hidden window is paused and frozen before
-        // its player has its movie, and comes back empty: it is loaded when
-        // the stage is shown. The old page stays as still as it was.
-        m_loadOnShow = true;
+        m_pageComplete = false;
+        if (m_character.shown()) {
+            loadPage();
+        } else {
+            // A page loaded behind a hidden window is paused and frozen
+            // before its player has its movie, and comes back empty: it is
+            // loaded when the stage is shown. The old page stays as still
+            // as it was.
+            m_loadOnShow = true;
+        }
     }
 
     if (!m_built) {
@@ -151,10 +176,63 @@ void Stage::BuildStage()
     }
 }
 
+bool Stage::keepsPage() const
+{
+    // Only a running page on the screen that has drawn (a swap's frame could
+    // come before the movie's first), whose movie and size are those of the
+    // build, on a copied backdrop before and after.
+    if (!m_view || !m_pageComplete || m_loadOnShow || m_playback != Playback::Playing ||
+        !m_window.isVisible() || m_concealed || !m_character.shown() || m_viewTranslucent)
+        return false;
+    if (m_services.compositor && m_services.compositor->compositing())
+        return false;
+    const QSize size(m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    return m_viewMovie == m_character.file() && m_viewSize == size;
+}
+
+void Stage::conceal()
+{
+    if (!m_services.desktop || !m_view)
+        return;       // nothing would reveal it
+    m_window.winId(); // the shape belongs to the native window
+    m_services.desktop->setConcealed(m_window.windowHandle(), true);
+    m_concealed = true;
+}
+
+quint64 Stage::awaitReveal()
+{
+    m_revealTimer.start();
+    return ++m_revealTicket;
+}
+
+void Stage::reveal(quint64 ticket)
+{
+    if (ticket != m_revealTicket)
+        return; // a later load or swap decides
+    m_revealTimer.stop();
+    if (!m_concealed)
+        return;
+    m_concealed = false;
+    if (!m_services.desktop)
+        return;
+    // Drawing into a concealed window is lost, so the display still holds
+    // the picture from before: the newest frame is painted and handed over
+    // right behind the request that reveals the window, before the display
+    // shows what it holds.
+    m_services.desktop->setConcealed(m_window.windowHandle(), false);
+    m_window.repaint();
+}
+
 void Stage::loadPage()
 {
     m_loadOnShow = false;
     if (m_view) {
+        m_viewMovie = m_pageMovie;
+        m_viewSize = m_pageSize;
+        m_viewTranslucent = m_translucent;
+        conceal();
+        const quint64 ticket = awaitReveal();
+        m_view->whenDrawn([this, ticket] { reveal(ticket); });
         m_view->setTransparentBackground(m_translucent);
         m_view->loadPage(m_page, m_services.pageBase);
     }
@@ -176,6 +254,8 @@ void Stage::pauseAnswered(quint64 ticket)
     m_playback = Playback::Paused;
     m_window.hide();
     m_view->freeze();
+    // Off the screen anyway; a frame that never came no longer counts.
+    reveal(awaitReveal());
 }
 
 void Stage::HideStage()
@@ -203,11 +283,14 @@ void Stage::ShowStage()
 
 void Stage::rebuild(bool showAfter, int settleMs)
 {
-    // The page is replaced anyway: the window goes at once, and a pause
-    // still under way must not hide the new page.
-    if (m_playback == Playback::Pausing)
-        m_playback = Playback::Paused;
-    m_window.hide();
+    // A page that stays is concealed by the build. Any other is replaced:
+    // the window goes at once, and a pause still under way must not hide
+    // the new page.
+    if (!keepsPage()) {
+        if (m_playback == Playback::Pausing)
+            m_playback = Playback::Paused;
+        m_window.hide();
+    }
     if (settleMs > 0 && m_services.desktop)
         m_services.desktop->wait(settleMs);
     try {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -70,6 +71,17 @@ struct StageCharacter
 //   the movie goes on), and no earlier pause's answer hides a rebuilt page.
 // m_playback with m_pauseTicket, and m_loadOnShow, are that rule's state.
 //
+// Nothing of a page shows before it has drawn. Every page load conceals the
+// window (mapped, so that the web view draws, but off the screen; see
+// IStageDesktop::setConcealed) until the page reports its movie's first
+// frame, or 5 seconds have passed for a movie that never draws. A
+// rebuild of a shown, playing stage on a copied backdrop whose movie and
+// size stay keeps its page: it conceals the window instead of hiding it,
+// copies the desktop, moves the window and swaps the page's backdrop, and
+// reveals it once a frame with the new backdrop is drawn; the movie goes on.
+// Only a new movie, a new size, a change of mode or a stage with no running
+// page loads a new page. m_concealed with m_revealTicket is that state.
+//
 // The window has an alpha channel. While a compositing manager runs, the
 // stage is translucent: its page has no backdrop and a transparent
 // background, so the real desktop shows around the character, and nothing
@@ -95,18 +107,21 @@ public:
     void PlaceStage(StageRule rule, const TSwfInfo& info);
     // Uncovers the desktop, copies the piece under the stage rectangle into
     // BackdropFile, moves and sizes the window and loads the stage page for
-    // the character's file. Callers hide the window before (rebuild() does
-    // both) and show it after, as their own step says. The first build of the
-    // run starts Timer3. Throws EFCreateError when the backdrop cannot be
-    // written; the page of the previous build then stays.
+    // the character's file (or swaps the backdrop of the running page, see
+    // the class comment). Callers hide the window before (rebuild() does
+    // both) and show it after, as their own step says; the window then stays
+    // concealed until the page has drawn. The first build of the run starts
+    // Timer3. Throws EFCreateError when the backdrop cannot be written; the
+    // page of the previous build then stays, where it was.
     void BuildStage();
     // "Hide Lumet": see the class comment.
     void HideStage();
     // "Show Lumet" and the end of every rebuild that shows the stage.
     void ShowStage();
-    // Hides the window, waits `settleMs` for the desktop to settle, builds,
-    // and shows the window again when `showAfter` (also when the build fails:
-    // the previous page, where it was; the error then goes on to the caller).
+    // Hides the window (or conceals it, when the build keeps the page), waits
+    // `settleMs` for the desktop to settle, builds, and shows the window
+    // again when `showAfter` (also when the build fails: the previous page,
+    // where it was; the error then goes on to the caller).
     void rebuild(bool showAfter, int settleMs = 0);
     // The backdrop watch, Timer3's tick: rebuilds the stage when the
     // desktop's picture or colour changes, and shows it again only when the
@@ -151,6 +166,9 @@ public:
     bool isBuilt() const { return m_built; }
     // Whether the last build made a translucent stage (see the class comment).
     bool isTranslucent() const { return m_translucent; }
+    // The time-out after which a concealed stage is shown although its page
+    // has not reported a frame.
+    QTimer& revealTimer() { return m_revealTimer; }
 
 Q_SIGNALS:
     // A right-button press that opens the tray menu at `at`.
@@ -175,6 +193,10 @@ private:
     };
 
     void loadPage();
+    bool keepsPage() const;
+    void conceal();
+    quint64 awaitReveal();
+    void reveal(quint64 ticket);
     void pause();
     void pauseAnswered(quint64 ticket);
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
@@ -192,6 +214,18 @@ private:
     QString m_lastBackground;
     bool m_dragging = false;
     QPoint m_dragOffset;
+
+    // What the page in the view shows, and whether it may show yet.
+    QString m_pageMovie; // the movie and size of m_page
+    QSize m_pageSize;
+    QString m_viewMovie; // those of the page last loaded into the view
+    QSize m_viewSize;
+    bool m_viewTranslucent = false;
+    int m_backdropVersion = 0;  // tells each swapped backdrop from the last
+    bool m_concealed = false;   // the window is off the screen until revealed
+    quint64 m_revealTicket = 0; // the load or swap whose frame reveals it
+    QTimer m_revealTimer;       // reveals it anyway
+
     bool m_built = false;
     Playback m_playback = Playback::Playing;
     quint64 m_pauseTicket = 0;

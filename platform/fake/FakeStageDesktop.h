@@ -25,6 +25,7 @@ public:
     QImage grabScreen(const QRect& area) override
     {
         grabs.append(area);
+        grabsWhileConcealed.append(concealed);
         if (unreadable)
             return {};
         QImage image(area.size(), QImage::Format_RGB32);
@@ -36,6 +37,12 @@ public:
         desktopWindows.append(window);
         desktopWindowsWhileVisible.append(window && window->isVisible());
     }
+    void setConcealed(QWindow* window, bool on) override
+    {
+        concealed = on;
+        concealLog.append(on);
+        concealedWindow = window;
+    }
 
     QSize screen{1024, 768}; // the primary's size; empty: no screen at all
     QPoint primaryAt;
@@ -45,6 +52,10 @@ public:
     int desktopShown = 0;
     QList<int> waited;
     QList<QRect> grabs;
+    QList<bool> grabsWhileConcealed;
     QList<QPointer<QWindow>> desktopWindows;
     QList<bool> desktopWindowsWhileVisible;
+    bool concealed = false; // the last setConcealed()
+    QList<bool> concealLog; // every setConcealed(), in order
+    QPointer<QWindow> concealedWindow;
 };

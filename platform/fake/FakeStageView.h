@@ -3,10 +3,13 @@
 
 #include "platform/StageView.h"
 
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 // A plain widget in place of the web view that records what was asked of it.
 // Pages "load" when the test says so; pauses answer at once unless held.
@@ -21,6 +24,13 @@ public:
         pages.append(html);
         base = baseUrl;
         log.append(QStringLiteral("load"));
+    }
+    void whenDrawn(std::function<void()> drawn) override { m_drawn = std::move(drawn); }
+    void swapBackdrop(const QUrl& picture, std::function<void()> drawn) override
+    {
+        log.append(QStringLiteral("swap"));
+        backdrops.append(picture);
+        m_drawn = std::move(drawn);
     }
     void setDocumentComplete(std::function<void(bool)> handler) override
     {
@@ -46,7 +56,24 @@ public:
             m_complete(ok);
     }
 
+    // The page reports its frame drawn (the last load or swap); false when
+    // nothing waits for it.
+    bool drawn()
+    {
+        if (!m_drawn)
+            return false;
+        auto call = std::move(m_drawn);
+        m_drawn = nullptr;
+        call();
+        return true;
+    }
+
+    // The handler waiting for the page's frame, taken away (a report that
+    // comes too late).
+    std::function<void()> takeDrawn() { return std::exchange(m_drawn, nullptr); }
+
     QStringList pages;
+    QList<QUrl> backdrops;
     QUrl base;
     QStringList scripts;
     QStringList log;
@@ -57,4 +84,5 @@ public:
 private:
     std::unique_ptr<QWidget> m_widget;
     std::function<void(bool)> m_complete;
+    std::function<void()> m_drawn;
 };

@@ -33,6 +33,8 @@ public:
 
     QWidget* widget() override;
     void loadPage(const QString& html, const QUrl& baseUrl) override;
+    void whenDrawn(std::function<void()> drawn) override;
+    void swapBackdrop(const QUrl& picture, std::function<void()> drawn) override;
     void setDocumentComplete(std::function<void(bool ok)> handler) override;
     void runScript(const QString& script) override;
     void pausePlayer(std::function<void()> done) override;
@@ -43,8 +45,18 @@ public:
     QWebEngineView* view() const { return m_view.get(); }
 
 private:
+    QString expectDrawn(std::function<void()> drawn);
+    bool takeDrawnReport(const QString& line);
+
     std::unique_ptr<QWebEngineView> m_view;
     std::function<void(bool)> m_complete;
     class Page;
     Page* m_page = nullptr; // owned by the view
+    class PaintWatch;
+    PaintWatch* m_paints = nullptr; // owned by the view
+    // The handler waiting for the page's "drawn" report, and the one-off
+    // word that report must carry.
+    std::function<void()> m_drawn;
+    QString m_drawnToken;
+    bool m_watchNextLoad = false; // the next loadPage() reports its first frame
 };

@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <cmath>
 #include <cstring>
@@ -179,4 +180,30 @@ void X11StageDesktop::makeDesktopWindow(QWindow* window)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
     X11WindowHints().skipTaskbar(window);
     XFlush(display);
+}
+
+void X11StageDesktop::setConcealed(QWindow* window, bool concealed)
+{
+    Display* display = x11Display();
+    if (!display || !window || !window->handle())
+        return;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display, &eventBase, &errorBase))
+        return;
+    const ::Window id = static_cast<::Window>(window->winId());
+    // Unmapping would do it too, but a hidden web view draws nothing: the
+    // window stays mapped with an empty shape (nothing drawn, nothing
+    // clicked), and the window manager shapes its frame to match.
+    for (const int kind : {ShapeBounding, ShapeInput}) {
+        if (concealed)
+            XShapeCombineRectangles(display, id, kind, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        else
+            XShapeCombineMask(display, id, kind, 0, 0, None, ShapeSet);
+    }
+    // Revealed, the window shows what the display last kept of it: the
+    // caller's drawing must travel with this request, and the toolkit
+    // sends both at its next flush.
+    if (concealed)
+        XFlush(display);
 }

@@ -4,7 +4,8 @@
 #include "platform/StageDesktop.h"
 
 // The monitors through Qt; the screen copy, the EWMH "show desktop" request
-// and the desktop window type through Xlib.
+// and the desktop window type through Xlib; concealing through the X shape
+// extension.
 class X11StageDesktop final : public IStageDesktop
 {
 public:
@@ -13,4 +14,5 @@ public:
     void wait(int ms) override;
     QImage grabScreen(const QRect& area) override;
     void makeDesktopWindow(QWindow* window) override;
+    void setConcealed(QWindow* window, bool concealed) override;
 };

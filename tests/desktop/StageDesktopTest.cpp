@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sys/inotify.h>
@@ -234,6 +235,46 @@ protected:
         return psnr(backdrop, m_wallpaper, stage.topLeft());
     }
 
+    // How closely the stage's transparent parts in `shot` (taken at `stage`)
+    // match the wallpaper there: high where the desktop or a backdrop of
+    // this very place shows, low for a backdrop from elsewhere, a black or
+    // white box.
+    double desktopPsnrAt(const QImage& shot, const QRect& stage)
+    {
+        QList<QPair<QRgb, QRgb>> pairs;
+        for (const QPoint& p : transparentPoints(stage.size()))
+            pairs.append({shot.pixel(p), m_wallpaper.pixel(stage.topLeft() + p)});
+        return psnr(pairs);
+    }
+
+    // Watches `area` frame by frame until `movie` is drawn there (true) or
+    // `timeoutMs` pass. Every frame before must show the desktop through the
+    // stage's transparent parts: a frame that does not is kept in `bad`.
+    bool watchUntilDrawn(const QRect& area, const LibraryMovie& movie, QImage& bad, int& frames,
+                         int timeoutMs = 60000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        frames = 0;
+        while (elapsed.elapsed() < timeoutMs) {
+            const QImage shot = m_desktop.grab(area);
+            ++frames;
+            int body = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    body += std::abs(qRed(p) - movie.body.red()) <= 16 &&
+                            std::abs(qGreen(p) - movie.body.green()) <= 16 &&
+                            std::abs(qBlue(p) - movie.body.blue()) <= 16;
+                }
+            if (body > 1500)
+                return true;
+            if (bad.isNull() && desktopPsnrAt(shot, area) < 35.0)
+                bad = shot;
+        }
+        return false;
+    }
+
     // Stage builds so far, each seen as the write of its backdrop.
     int builds() { return m_backdropWrites->count(); }
 
@@ -310,6 +351,83 @@ TEST_F(StageDesktop, dragRebuildsOnceAtTheNewPlaceAndAClickDoesNot)
     EXPECT_EQ(storedInteger(SettingsKeys::Left), moved.x());
     EXPECT_EQ(storedInteger(SettingsKeys::Top), moved.y());
     EXPECT_FALSE(QFile::exists(backdropFile()));
+}
+
+// Nothing shows of the stage before its page has drawn the character on the
+// backdrop: no white or black box, no backdrop from another place.
+TEST_F(StageDesktop, firstStartShowsNothingBeforeTheCharacter)
+{
+    setWallpaper(2);
+    ASSERT_TRUE(startLumet());
+    QImage bad;
+    int frames = 0;
+    ASSERT_TRUE(watchUntilDrawn(kDefaultStage, kDefaultMovie, bad, frames, 90000));
+    EXPECT_TRUE(bad.isNull()) << "a frame before the character: "
+                              << bad.save(m_desktop.root() + QStringLiteral("/early.png"))
+                              << " saved as early.png, " << desktopPsnrAt(bad, kDefaultStage)
+                              << " dB";
+    EXPECT_GT(frames, 10) << "too few frames to tell";
+    EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
+}
+
+TEST_F(StageDesktop, dragShowsTheCharacterAtTheNewPlaceWithoutAFlash)
+{
+    setWallpaper(1);
+    writeSettings("\"Left\"=dword:00000190\r\n\"Top\"=dword:00000064"); // 400, 100
+    const QRect placed(QPoint(400, 100), kDefaultMovie.size);
+    // Far enough that the two places share no pixel and their wallpaper
+    // differs clearly.
+    const QRect moved = placed.translated(220, 240);
+    ASSERT_TRUE(startLumet());
+    ASSERT_TRUE(waitForStage(placed));
+    ASSERT_TRUE(waitForMovieDrawn(placed, kDefaultMovie));
+    ASSERT_TRUE(waitForSeamless(placed));
+
+    drag(placed.center(), moved.center());
+    QElapsedTimer released;
+    released.start();
+
+    // The old page may stand at the new place until the release is handled;
+    // from the first frame without it on, the stage stays away until the
+    // character is drawn on the new backdrop.
+    bool gone = false;
+    bool drawn = false;
+    int frames = 0;
+    QImage stale;
+    QImage oldPlace;
+    qint64 drawnAfter = -1;
+    while (!drawn && released.elapsed() < 60000) {
+        const QImage shot = m_desktop.grab(moved);
+        const QImage before = m_desktop.grab(placed);
+        ++frames;
+        const double here = desktopPsnrAt(shot, moved);
+        drawn = gone && here >= 35.0 && pixelsOf(moved, kDefaultMovie.body) > 1500;
+        if (drawn)
+            drawnAfter = released.elapsed();
+        else if (!gone)
+            gone = here >= 45.0 && characterPixels(moved) < 50;
+        else if (stale.isNull() && here < 35.0)
+            stale = shot;
+        if (oldPlace.isNull() && psnr(before, m_wallpaper, placed.topLeft()) < 35.0)
+            oldPlace = before;
+    }
+    ASSERT_TRUE(gone) << "the stage never left the new place while it was rebuilt";
+    ASSERT_TRUE(drawn) << "no character at the new place";
+    EXPECT_TRUE(stale.isNull()) << "a frame at the new place before the character: "
+                                << stale.save(m_desktop.root() + QStringLiteral("/stale.png"))
+                                << " saved as stale.png, " << desktopPsnrAt(stale, moved) << " dB";
+    EXPECT_TRUE(oldPlace.isNull()) << "the old place did not show the desktop";
+    // The exact figure belongs to the benchmark; this is a loaded machine.
+    EXPECT_LT(drawnAfter, 20000);
+    RecordProperty("release_to_character_ms", static_cast<int>(drawnAfter));
+    std::cout << "release to character at the new place: " << drawnAfter << " ms over " << frames
+              << " frames\n";
+
+    // It moves there, on a backdrop of its new place.
+    const QImage first = m_desktop.grab(moved);
+    EXPECT_TRUE(m_desktop.waitUntil([&] { return m_desktop.grab(moved) != first; }, 10000))
+        << "the character stands still";
+    EXPECT_TRUE(waitForSeamless(moved)) << seamPsnr(moved);
 }
 
 TEST_F(StageDesktop, newWallpaperShowsAroundTheCharacterSoon)

@@ -6,6 +6,7 @@
 #include "support/ImageCompare.h"
 #include "support/LumetDesktopFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -224,6 +225,35 @@ TEST_F(TranslucentStageDesktop, characterStandsOnTheRealDesktopWithNoCopy)
         << exactShare(kDefaultStage, withWindow);
     EXPECT_FALSE(QFile::exists(backdropFile()));
     EXPECT_TRUE(waitForMovement(kDefaultStage));
+}
+
+// Before its first frame the stage shows nothing: no white page, no black
+// box where the window has no picture yet.
+TEST_F(TranslucentStageDesktop, firstStartShowsNothingBeforeTheCharacter)
+{
+    setWallpaper(3);
+    ASSERT_TRUE(startCompositor());
+    ASSERT_TRUE(startLumet());
+    QElapsedTimer started;
+    started.start();
+    int frames = 0;
+    QImage early;
+    bool drawn = false;
+    while (!drawn && started.elapsed() < 90000) {
+        const QImage shot = m_desktop.grab(kDefaultStage);
+        ++frames;
+        drawn = pixelsOf(kDefaultStage, kDefaultMovie.body) > 1500;
+        QList<QPair<QRgb, QRgb>> pairs;
+        for (const QPoint& p : transparentPoints(kDefaultStage.size()))
+            pairs.append({shot.pixel(p), m_wallpaper.pixel(kDefaultStage.topLeft() + p)});
+        if (!drawn && early.isNull() && psnr(pairs) < 35.0)
+            early = shot;
+    }
+    ASSERT_TRUE(drawn) << "the character never showed";
+    EXPECT_TRUE(early.isNull()) << "a frame before the character: "
+                                << early.save(m_desktop.root() + QStringLiteral("/early.png"))
+                                << " saved as early.png";
+    EXPECT_GT(frames, 10) << "too few frames to tell";
 }
 
 TEST_F(TranslucentStageDesktop, compositorStartedAndStoppedSwitchesTheStageBothWays)

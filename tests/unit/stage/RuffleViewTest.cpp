@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -167,6 +168,64 @@ TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
     m_view.resume();
     EXPECT_EQ(lifecycle(), QWebEnginePage::LifecycleState::Active);
     EXPECT_TRUE(framesChange()) << "the character stays still after resume()";
+}
+
+// Pixels of `image` within 16 of `colour` in every channel.
+int pixelsOf(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) <= 16 &&
+                     std::abs(c.green() - colour.green()) <= 16 &&
+                     std::abs(c.blue() - colour.blue()) <= 16;
+        }
+    return count;
+}
+
+const QColor kCharacterBody(0x5c, 0xcf, 0xa8); // default.swf's
+const QColor kBackdrop(255, 0, 255);
+
+// "Drawn" means the character on its backdrop; a swapped backdrop is drawn
+// under the running movie, which is not loaded again.
+TEST_F(RuffleViewTest, reportsTheFirstFrameAndASwappedBackdropOnceDrawn)
+{
+    bool drawn = false;
+    m_view.whenDrawn([&] { drawn = true; });
+    reload();
+    ASSERT_TRUE(waitFor([&] { return drawn; })) << "no report of the first frame";
+    QImage shot = grab();
+    EXPECT_GT(pixelsOf(shot, kCharacterBody), 1500);
+    EXPECT_GT(pixelsOf(shot, kBackdrop), 1000);
+
+    // A report without the word of the request under way counts for
+    // nothing (a movie's trace() also writes to the console).
+    bool forged = false;
+    m_view.whenDrawn([&] { forged = true; });
+    ASSERT_TRUE(runPageScript(m_view.view()->page(),
+                              QStringLiteral("console.log('stage-drawn:');"
+                                             "console.log('stage-drawn:x');true;"),
+                              kTimeoutMs));
+    pumpEvents(200);
+    EXPECT_FALSE(forged);
+
+    QImage green(kStage, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    const QString file = m_dir.filePath(QStringLiteral("_bg.tmp"));
+    SaveBackdropJpeg(green, file);
+    m_loaded = false;
+    bool swapped = false;
+    QUrl picture = QUrl::fromLocalFile(file);
+    picture.setQuery(QStringLiteral("v=1"));
+    m_view.swapBackdrop(picture, [&] { swapped = true; });
+    ASSERT_TRUE(waitFor([&] { return swapped; })) << "no report of the new backdrop";
+    shot = grab();
+    EXPECT_GT(pixelsOf(shot, QColor(0, 255, 0)), 1000);
+    EXPECT_EQ(pixelsOf(shot, kBackdrop), 0);
+    EXPECT_GT(pixelsOf(shot, kCharacterBody), 1500);
+    EXPECT_FALSE(m_loaded) << "the page was loaded again";
+    EXPECT_FALSE(forged);
 }
 
 } // namespace

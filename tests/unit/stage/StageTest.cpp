@@ -7,6 +7,7 @@
 #include "platform/fake/FakeStageView.h"
 #include "shared/Errors.h"
 #include "shared/Swfinf.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -62,9 +63,9 @@ protected:
             StageCharacter{[this] { return m_shown; }, [this] { return m_movie; }});
     }
 
-    // The stage built at `corner` for a `size` movie, shown, with the fakes'
-    // records cleared.
-    void showBuiltStage(QPoint corner = {100, 50}, QSize size = {160, 180})
+    // The stage built at `corner` for a `size` movie, shown, its page loaded
+    // and, when `drawn`, drawn, with the fakes' records cleared.
+    void showBuiltStage(QPoint corner = {100, 50}, QSize size = {160, 180}, bool drawn = true)
     {
         m_stage->setCorner({corner.x(), corner.y()});
         m_stage->PlaceStage(StageRule::Dialog, movieOfSize(size.width(), size.height()));
@@ -72,7 +73,10 @@ protected:
         m_stage->BuildStage();
         m_view->complete(true);
         m_stage->ShowStage();
+        if (drawn)
+            m_view->drawn();
         m_desktop.grabs.clear();
+        m_desktop.grabsWhileConcealed.clear();
         m_desktop.waited.clear();
         m_view->log.clear();
         m_view->scripts.clear();
@@ -103,6 +107,7 @@ protected:
     bool m_shown = true;
     bool m_commandsEnabled = true;
     QString m_movie = QStringLiteral("/app/Lumets/my #1 \"lumet\".swf");
+    int m_movies = 0;
     std::unique_ptr<Stage> m_stage;
 };
 
@@ -211,6 +216,7 @@ enum class Step
     Hide,    // "Hide Lumet"
     Show,    // "Show Lumet"
     Rebuild, // the watch's rebuild: shown again only when the character is
+    Reload,  // a rebuild for another movie, which needs a page of its own
     Load,    // the page reports itself loaded
     Answer,  // the oldest pause under way answers
 };
@@ -249,6 +255,10 @@ TEST_P(HideShowProtocol, keepsAHiddenPageStillAndAShownOnePlaying)
         case Step::Rebuild:
             m_stage->rebuild(m_shown);
             break;
+        case Step::Reload:
+            m_movie = QStringLiteral("/app/Lumets/movie%1.swf").arg(++m_movies);
+            m_stage->rebuild(m_shown);
+            break;
         case Step::Load:
             m_view->complete(true);
             break;
@@ -270,6 +280,7 @@ const QString kPause = QStringLiteral("pause");
 const QString kFreeze = QStringLiteral("freeze");
 const QString kResume = QStringLiteral("resume");
 const QString kLoad = QStringLiteral("load");
+const QString kSwap = QStringLiteral("swap");
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HideShowProtocol,
@@ -294,7 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A rebuilt page is never hidden by an older pause.
         ProtocolCase{
             "rebuildWhileHidingDropsThePause", {S::Hide, S::Rebuild, S::Answer}, {kPause}, false},
-        ProtocolCase{"shownPageLoadedPlaysOn", {S::Rebuild, S::Load}, {kLoad}, true},
+        ProtocolCase{"shownPageLoadedPlaysOn", {S::Reload, S::Load}, {kLoad}, true},
+        // The running page stays and takes the new backdrop.
+        ProtocolCase{"shownRebuildSwapsTheBackdrop", {S::Rebuild}, {kSwap}, true},
+        ProtocolCase{
+            "pageStillLoadingIsLoadedAgain", {S::Reload, S::Rebuild}, {kLoad, kLoad}, true},
+        ProtocolCase{"resumedPageSwapsTheBackdrop",
+                     {S::Hide, S::Show, S::Rebuild},
+                     {kPause, kResume, kSwap},
+                     true},
         // A hidden stage's page is loaded only when it is shown again.
         ProtocolCase{"hiddenRebuildLoadsItsPageWhenShown",
                      {S::Hide, S::Answer, S::Rebuild, S::Show},
@@ -302,18 +321,158 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         // A page frozen before it completed loading is loaded afresh.
         ProtocolCase{"pageHiddenWhileLoadingIsLoadedAgainWhenShown",
-                     {S::Rebuild, S::Hide, S::Answer, S::Show},
+                     {S::Reload, S::Hide, S::Answer, S::Show},
                      {kLoad, kPause, kFreeze, kLoad},
                      true},
         ProtocolCase{"pageCompletingWhileHiddenIsFrozenAndLoadedAgainWhenShown",
-                     {S::Rebuild, S::Hide, S::Answer, S::Load, S::Answer, S::Show},
+                     {S::Reload, S::Hide, S::Answer, S::Load, S::Answer, S::Show},
                      {kLoad, kPause, kFreeze, kPause, kFreeze, kLoad},
                      true},
         ProtocolCase{"pageCompletingWhileHiddenShownBeforeItsPauseAnswers",
-                     {S::Rebuild, S::Hide, S::Answer, S::Load, S::Show, S::Answer},
+                     {S::Reload, S::Hide, S::Answer, S::Load, S::Show, S::Answer},
                      {kLoad, kPause, kFreeze, kPause, kLoad},
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing of a page shows before it has drawn its movie.
+TEST_F(StageTest, loadedPageStaysConcealedUntilItsFirstFrame)
+{
+    m_stage->setCorner({100, 50});
+    m_stage->PlaceStage(StageRule::Dialog, movieOfSize(160, 180));
+    m_stage->BuildStage();
+    // Concealed before it is ever mapped.
+    EXPECT_TRUE(m_desktop.concealed);
+    EXPECT_EQ(m_desktop.concealedWindow, m_window.windowHandle());
+    EXPECT_FALSE(m_window.isVisible());
+    m_stage->ShowStage();
+    m_view->complete(true);
+    EXPECT_TRUE(m_window.isVisible()); // mapped, so that the page draws
+    EXPECT_TRUE(m_desktop.concealed);
+    ASSERT_TRUE(m_view->drawn());
+    EXPECT_FALSE(m_desktop.concealed);
+    EXPECT_FALSE(m_stage->revealTimer().isActive());
+}
+
+TEST_F(StageTest, rebuildAfterADragKeepsThePageAndShowsItOnceTheNewBackdropIsDrawn)
+{
+    showBuiltStage();
+    m_view->pages.clear();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 100});
+    mouse(QEvent::MouseMove, Qt::LeftButton, {250, 110});
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {250, 110});
+    QCoreApplication::processEvents();
+
+    // Copied with the stage off the screen but its page running on.
+    EXPECT_EQ(m_desktop.grabs, QList<QRect>{QRect(200, 60, 160, 180)});
+    EXPECT_EQ(m_desktop.grabsWhileConcealed, QList<bool>{true});
+    EXPECT_TRUE(m_view->pages.isEmpty());
+    EXPECT_EQ(m_view->log, QStringList{QStringLiteral("swap")});
+    ASSERT_EQ(m_view->backdrops.size(), 1);
+    EXPECT_EQ(m_view->backdrops.front().adjusted(QUrl::RemoveQuery),
+              QUrl::fromLocalFile(m_stage->BackdropFile()));
+    EXPECT_EQ(m_window.geometry(), QRect(200, 60, 160, 180));
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_TRUE(m_desktop.concealed);
+    ASSERT_TRUE(m_view->drawn());
+    EXPECT_FALSE(m_desktop.concealed);
+
+    // The same file again, under a name the page has not cached.
+    m_stage->rebuild(true);
+    ASSERT_EQ(m_view->backdrops.size(), 2);
+    EXPECT_NE(m_view->backdrops.at(0), m_view->backdrops.at(1));
+}
+
+// What a rebuild of a shown, drawn stage needs: a new page only when the one
+// running cannot show the result.
+struct KeepCase
+{
+    const char* name;
+    const char* movie; // the character's file at the rebuild; null: the same
+    QSize size;        // the stage's size at the rebuild
+    QString asked;     // what the view is asked
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RebuildKeepsPage : public StageTest, public ::testing::WithParamInterface<KeepCase>
+{
+};
+
+TEST_P(RebuildKeepsPage, onlyWhenMovieAndSizeStay)
+{
+    showBuiltStage();
+    if (GetParam().movie)
+        m_movie = QString::fromUtf8(GetParam().movie);
+    m_stage->PlaceStage(StageRule::Dialog,
+                        movieOfSize(GetParam().size.width(), GetParam().size.height()));
+    m_stage->rebuild(true);
+    EXPECT_EQ(m_view->log, QStringList{GetParam().asked});
+    EXPECT_TRUE(m_desktop.concealed);
+    EXPECT_TRUE(m_window.isVisible());
+    m_view->drawn();
+    EXPECT_FALSE(m_desktop.concealed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RebuildKeepsPage,
+    ::testing::Values(KeepCase{"sameMovieAndSize", nullptr, {160, 180}, QStringLiteral("swap")},
+                      KeepCase{
+                          "otherMovie", "/app/Lumets/b.swf", {160, 180}, QStringLiteral("load")},
+                      KeepCase{"otherSize", nullptr, {200, 180}, QStringLiteral("load")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageTest, frameOfAnEarlierPageRevealsNothing)
+{
+    showBuiltStage({100, 50}, {160, 180}, false);
+    auto late = m_view->takeDrawn();
+    m_movie = QStringLiteral("/app/Lumets/b.swf");
+    m_stage->rebuild(true);
+    ASSERT_TRUE(late);
+    late();
+    EXPECT_TRUE(m_desktop.concealed);
+    ASSERT_TRUE(m_view->drawn());
+    EXPECT_FALSE(m_desktop.concealed);
+}
+
+TEST_F(StageTest, keptPageWhoseBackdropCannotBeWrittenIsShownWhereItWas)
+{
+    showBuiltStage();
+    m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("gone/_bg.tmp")));
+    m_stage->setCorner({300, 200});
+    m_stage->PlaceStage(StageRule::Dialog, movieOfSize(160, 180));
+    EXPECT_THROW(m_stage->rebuild(true), EFCreateError);
+    EXPECT_EQ(m_desktop.grabsWhileConcealed, QList<bool>{true});
+    EXPECT_FALSE(m_desktop.concealed);
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_EQ(m_window.geometry(), QRect(100, 50, 160, 180));
+    EXPECT_TRUE(m_view->backdrops.isEmpty());
+}
+
+TEST_F(StageTest, movieThatNeverDrawsIsShownAnyway)
+{
+    showBuiltStage({100, 50}, {160, 180}, false);
+    ASSERT_TRUE(m_desktop.concealed);
+    ASSERT_TRUE(m_stage->revealTimer().isActive());
+    EXPECT_GE(m_stage->revealTimer().interval(), 2000); // not before a slow first frame
+    m_stage->revealTimer().setInterval(1);
+    ASSERT_TRUE(waitFor([&] { return !m_desktop.concealed; }, 5000));
+    EXPECT_TRUE(m_window.isVisible());
+    m_view->drawn(); // at last: nothing more to do
+    EXPECT_EQ(m_desktop.concealLog, (QList<bool>{true, false}));
+}
+
+TEST_F(StageTest, hiddenBeforeItsFirstFrameNothingStaysConcealed)
+{
+    showBuiltStage({100, 50}, {160, 180}, false);
+    m_shown = false;
+    m_stage->HideStage();
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_FALSE(m_desktop.concealed);
+    EXPECT_FALSE(m_stage->revealTimer().isActive());
+}
 
 TEST_F(StageTest, documentCompleteRemovesTheBodyBorder)
 {

@@ -127,8 +127,9 @@ TEST_F(TranslucentStageTest, buildWithACompositorCopiesNothingAndLoadsAPageWitho
 
 TEST_F(TranslucentStageTest, buildWithoutACompositorStandsOnTheCopy)
 {
-    showBuiltStage();
-    m_stage->rebuild(true);
+    m_stage->setCorner({100, 50});
+    m_stage->PlaceStage(StageRule::Dialog, TSwfInfo{});
+    m_stage->BuildStage();
     EXPECT_FALSE(m_stage->isTranslucent());
     EXPECT_EQ(m_desktop.grabs.size(), 1);
     EXPECT_TRUE(QFile::exists(m_stage->BackdropFile()));
