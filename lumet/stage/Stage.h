@@ -203,10 +203,12 @@ private:
     bool m_built = false;
     Playback m_playback = Playback::Playing;
     quint64 m_pauseTicket = 0;
-    QString m_page;               // the stage page of the last build
-    bool m_pageComplete = false;  // the view has reported m_page loaded
-    bool m_loadOnShow = false;    // m_page is loaded when the stage is next shown
-    bool m_translucent = false;   // m_page has no backdrop (a compositor runs)
+    QString m_page;              // the stage page of the last build
+    bool m_pageComplete = false; // the view has reported m_page loaded
+    bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
+    bool m_translucent = false;  // m_page has no backdrop (a compositor runs)
+
+    // The backdrop watch.
     bool m_watchNotified = false; // the desktop tells of changes: Timer3 is single-shot
     bool m_inWatch = false;       // Timer3Timer runs (its rebuild may run the event loop)
     bool m_watchAgain = false;    // a change was told during Timer3Timer
