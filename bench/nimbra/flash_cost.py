@@ -21,59 +21,17 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from proc_sampling import TICKS, cpu_ticks, pss_kib  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 1
 APP = os.path.join(BUILD, "app")
 HELPER = os.path.join(BUILD, "bench", "nimbra", "flash_bench_helper")
 MOVIE = os.path.join(APP, "ScreenSaver", "Sunrise.swf")
-TICKS = os.sysconf("SC_CLK_TCK")
 PLAY_SECONDS = 20
 WARM_UP_SECONDS = 8  # Ruffle's first frame takes seconds here; let it settle
 FRAME_SECONDS = 60
-
-
-def tree(pid):
-    """pid and all its descendants."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-            except OSError:
-                pass
-    result, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        result.append(p)
-        todo.extend(parents.get(p, []))
-    return result
-
-
-def cpu_ticks(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
-            pass
-    return total
-
-
-def pss_kib(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
 
 
 def measure(env, mode):

@@ -5,7 +5,12 @@
 //   moving <x> <y> <width> <height> <timeoutMs> <command...>: runs the command
 //     (the click that shows the character), then prints the milliseconds
 //     until two screen copies of that area in a row show a character that
-//     moves: both differ from the first copy, and from each other.
+//     moves: both differ from the first copy, and from each other;
+//   rebuilt <x> <y> <width> <height> <timeoutMs> <command...>: runs the
+//     command (the release of a drag to that area), waits for the area to
+//     show one colour only (the stage hidden over a plain wallpaper), then
+//     prints the milliseconds from the command until a character moves
+//     there, as above, against that plain copy.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -47,7 +52,23 @@ int play(int argc, char** argv)
     return app.exec();
 }
 
-int moving(int argc, char** argv)
+bool isPlain(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return false;
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
+}
+
+// `moving` and `rebuilt`: see the file comment.
+int timeToMovement(int argc, char** argv, bool afterPlain)
 {
     QGuiApplication app(argc, argv);
     const QRect area(QString::fromLatin1(argv[2]).toInt(), QString::fromLatin1(argv[3]).toInt(),
@@ -60,10 +81,19 @@ int moving(int argc, char** argv)
     const auto grab = [&] {
         return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     };
-    const QImage before = grab();
+    QImage before = grab();
     QElapsedTimer clock;
     clock.start();
     QProcess::execute(QString::fromLocal8Bit(argv[7]), command);
+    if (afterPlain) {
+        for (before = grab(); !isPlain(before); before = grab()) {
+            if (clock.elapsed() > timeoutMs) {
+                std::printf("timeout (never hidden)\n");
+                return 1;
+            }
+            QThread::msleep(5);
+        }
+    }
     QImage last = grab();
     while (clock.elapsed() < timeoutMs) {
         QThread::msleep(5);
@@ -85,11 +115,11 @@ int main(int argc, char** argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "play" && argc == 6)
         return play(argc, argv);
-    if (mode == "moving" && argc >= 8)
-        return moving(argc, argv);
+    if ((mode == "moving" || mode == "rebuilt") && argc >= 8)
+        return timeToMovement(argc, argv, mode == "rebuilt");
     std::fprintf(stderr,
                  "usage: %s play <webDir> <movie> <w> <h> | "
-                 "moving <x> <y> <w> <h> <timeoutMs> <command...>\n",
+                 "moving|rebuilt <x> <y> <w> <h> <timeoutMs> <command...>\n",
                  argv[0]);
     return 2;
 }

@@ -2,16 +2,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What the character on the desktop costs, against a bare web view.
 
-Runs, on a private Xvfb desktop (openbox, trayer), the real lumet with
-Lumets/default.swf and then, in the same run, a bare QWebEngineView with
-default settings playing the same movie at the same size (stage_bench_helper
-play). Prints for both process trees the CPU (percent of one core) and the
-PSS summed over 20 s of playing, and their ratios (goals: CPU <= 0.85x,
-PSS <= 1.0x); the CPU of lumet with its character hidden over 60 s (goal
-<= 0.2 % of a core); and the time from "Show Lumet" to a moving character.
+On a private Xvfb desktop (openbox, trayer, a plain wallpaper), each run
+starts the real lumet with Lumets/default.swf afresh and measures:
+  - playing: CPU (percent of one core) and mean PSS of lumet's process tree
+    over 20 s, then the same for a bare QWebEngineView with default settings
+    playing the same movie at the same size (stage_bench_helper play), and
+    their ratios (goals: CPU <= 0.85x, PSS <= 1.0x);
+  - a rebuild: from the release of a 100-pixel drag to the new stage showing
+    the moving character (goal <= 1000 ms);
+  - hidden ("Hide Lumet"): CPU of lumet's own process (goal <= 0.02 % of a
+    core) and of its whole tree (goal <= 0.1 %) over 5 minutes, in
+    nanoseconds from every thread's /proc/<pid>/task/<tid>/schedstat;
+  - "Show Lumet" from the tray menu to a moving character (goal <= 150 ms).
+Runs three times and prints the median and the spread (min-max) of each
+figure, with the load of the machine before and after.
 
     python3 bench/stage/stage_cost.py [build folder, default: build]
+        [--runs N] [--hidden-seconds S] (shorter for a quick try)
 """
+import argparse
 import os
 import shutil
 import signal
@@ -20,16 +29,19 @@ import sys
 import tempfile
 import time
 
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-APP = os.path.join(BUILD, "app")
-HELPER = os.path.join(BUILD, "bench", "stage_bench_helper")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import proc_sampling as ps  # noqa: E402
+
 MOVIE_SIZE = (160, 180)
 SCREEN = (1024, 768)
 STAGE = (SCREEN[0] - MOVIE_SIZE[0] - 50, 50)  # the default corner
-TICKS = os.sysconf("SC_CLK_TCK")
+DRAG = 100  # pixels to the left
 PLAY_SECONDS = 20
-HIDDEN_SECONDS = 60
 WARM_UP_SECONDS = 8  # Ruffle's first frame takes about 2 s here; let it settle
+WALLPAPER = "#446688"
+# A loaded machine starts an X server, a window manager or a web engine
+# slowly: waits for the desktop are generous.
+DESKTOP_TIMEOUT = 120
 
 started = []
 
@@ -65,86 +77,6 @@ def tool(env, *args):
     return subprocess.run(args, env=env, capture_output=True, text=True).stdout
 
 
-def tree(pid):
-    """pid and all its descendants."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-            except OSError:
-                pass
-    result, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        result.append(p)
-        todo.extend(parents.get(p, []))
-    return result
-
-
-def cpu_ticks(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
-            pass
-    return total
-
-
-def pss_kib(pid):
-    total = 0
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
-
-
-def thread_ticks(pid):
-    """CPU ticks per (process name, thread name) of the tree."""
-    ticks = {}
-    for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/comm") as f:
-                process = f.read().strip()
-            for t in os.listdir(f"/proc/{p}/task"):
-                with open(f"/proc/{p}/task/{t}/stat") as f:
-                    head, rest = f.read().rsplit(")", 1)
-                fields = rest.split()
-                key = (process, head.split("(", 1)[1], int(t))
-                ticks[key] = int(fields[11]) + int(fields[12])
-        except OSError:
-            pass
-    return ticks
-
-
-def measure(pid, seconds, busiest=None):
-    """CPU in percent of one core, and the mean PSS in MiB, over `seconds`."""
-    pss = []
-    threads0 = thread_ticks(pid)
-    t0, c0 = time.monotonic(), cpu_ticks(pid)
-    while time.monotonic() - t0 < seconds:
-        pss.append(pss_kib(pid))
-        time.sleep(2)
-    c1, t1 = cpu_ticks(pid), time.monotonic()
-    if busiest is not None:
-        for key, ticks in thread_ticks(pid).items():
-            used = 100.0 * (ticks - threads0.get(key, ticks)) / TICKS / (t1 - t0)
-            if used > 0:
-                busiest.append((used, f"{key[0]}/{key[1]}"))
-        busiest.sort(reverse=True)
-    return 100.0 * (c1 - c0) / TICKS / (t1 - t0), sum(pss) / len(pss) / 1024.0
-
-
 def windows_of(env, pid):
     """(id, x, y, w, h, viewable) of the visible-or-not windows of pid."""
     result = []
@@ -157,26 +89,31 @@ def windows_of(env, pid):
     return result
 
 
-def stage_window(env, pid, viewable):
+def stage_window(env, pid, viewable, place=STAGE):
     for w in windows_of(env, pid):
-        if (w[3], w[4]) == MOVIE_SIZE and (w[1], w[2]) == STAGE and w[5] == viewable:
+        if (w[3], w[4]) == MOVIE_SIZE and (w[1], w[2]) == tuple(place) and w[5] == viewable:
             return w
     return None
 
 
-def main():
-    if not os.path.exists(os.path.join(APP, "lumet")) or not os.path.exists(HELPER):
-        sys.exit(f"build lumet and stage_bench_helper in {BUILD} first")
-    root = tempfile.mkdtemp(prefix="stage-bench-")
-    try:
-        run(root)
-    finally:
-        for process in reversed(started):
-            stop(process)
-        shutil.rmtree(root, ignore_errors=True)
+def start_until(args, env, log, ready, what, attempts=2):
+    """Starts `args` and waits for `ready`; a program that died on the way
+    (as a window manager may on a server still starting) is started again."""
+    for attempt in range(attempts):
+        process = start(args, env, log)
+        deadline = time.monotonic() + DESKTOP_TIMEOUT
+        while time.monotonic() < deadline:
+            if ready():
+                return process
+            if process.poll() is not None:
+                break
+            time.sleep(0.2)
+        stop(process)
+    sys.exit("timed out waiting for " + what)
 
 
-def run(root):
+def desktop(root):
+    """A private desktop: (environment, log file, program folder)."""
     log = open(os.path.join(root, "log.txt"), "w")
     home = os.path.join(root, "home")
     runtime = os.path.join(root, "runtime")
@@ -189,45 +126,87 @@ def run(root):
            "QT_QPA_PLATFORM": "xcb", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-
-    read_fd, write_fd = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-           "-nolisten", "tcp"], env, log, pass_fds=(write_fd,))
-    os.close(write_fd)
-    display = os.read(read_fd, 16).decode().strip()
-    os.close(read_fd)
-    env["DISPLAY"] = ":" + display
-    start(["openbox", "--sm-disable"], env, log)
-    wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in tool(env, "xprop", "-root"), 30,
-             "the window manager")
-    start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-           "--height", "24", "--SetDockType", "true", "--transparent", "false"], env, log)
-    wait_for(lambda: "trayer" in tool(env, "xwininfo", "-root", "-tree"), 30, "the tray")
-    subprocess.run(["hsetroot", "-solid", "#446688"], env=env, check=True)
+    # A display far from the usual ones: a lumet already running on the
+    # same display (another user's desktop :0, say) would make each start
+    # here end at once, as a second instance.
+    number = next(n for n in range(200 + os.getpid() % 300, 1000)
+                  if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                  and not os.path.exists(f"/tmp/.X{n}-lock"))
+    # -noreset: the wallpaper stays when hsetroot disconnects.
+    start(["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+           "-nolisten", "tcp", "-noreset"], env, log)
+    env["DISPLAY"] = f":{number}"
+    wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}")
+             and subprocess.run(["xprop", "-root", "-display", env["DISPLAY"]], env=env,
+                                capture_output=True).returncode == 0,
+             DESKTOP_TIMEOUT, "the X server")
+    start_until(["openbox", "--sm-disable"], env, log,
+                lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in tool(env, "xprop", "-root"),
+                "the window manager")
+    start_until(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                 "--height", "24", "--SetDockType", "true", "--transparent", "false"], env, log,
+                lambda: "trayer" in tool(env, "xwininfo", "-root", "-tree"), "the tray")
+    subprocess.run(["hsetroot", "-solid", WALLPAPER], env=env, check=True)
 
     program = os.path.join(root, "app")
     os.makedirs(program)
-    for name in os.listdir(APP):
+    app = os.path.join(BUILD, "app")
+    for name in os.listdir(app):
         if name in ("lumet", "Tasks.lit"):
-            shutil.copy2(os.path.join(APP, name), program)
+            shutil.copy2(os.path.join(app, name), program)
         elif name != "ScreenSaver.lit":
-            os.symlink(os.path.join(APP, name), os.path.join(program, name))
+            os.symlink(os.path.join(app, name), os.path.join(program, name))
+    return env, log, program
 
-    # lumet, playing.
+
+def forget_settings(env):
+    """The next lumet starts as on a first start, at the default corner."""
+    settings = os.path.join(env["XDG_CONFIG_HOME"], "Orvane", "registry.reg")
+    if os.path.exists(settings):
+        os.remove(settings)
+
+
+def helper(env, mode, place, timeout_ms, *command):
+    out = subprocess.run([HELPER, mode, str(place[0]), str(place[1]), str(MOVIE_SIZE[0]),
+                          str(MOVIE_SIZE[1]), str(timeout_ms), *command],
+                         env=env, capture_output=True, text=True).stdout.strip()
+    return int(out) if out.isdigit() else out
+
+
+def lumet_run(env, log, program, hidden_seconds):
+    """One run of lumet: its figures in a dict."""
+    forget_settings(env)
     lumet = start([os.path.join(program, "lumet")], env, log)
-    wait_for(lambda: stage_window(env, lumet.pid, True), 60, "the stage")
+    wait_for(lambda: stage_window(env, lumet.pid, True), DESKTOP_TIMEOUT, "the stage")
     time.sleep(WARM_UP_SECONDS)
-    lumet_cpu, lumet_pss = measure(lumet.pid, PLAY_SECONDS)
+    got = {}
+    got["cpu"], got["pss"] = ps.measure_playing([lumet.pid], PLAY_SECONDS)
+
+    # A drag 100 pixels to the left, timed from the release.
+    x, y = STAGE[0] + MOVIE_SIZE[0] // 2, STAGE[1] + MOVIE_SIZE[1] // 2
+    tool(env, "xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+    for step in range(1, 6):
+        tool(env, "xdotool", "mousemove", str(x - DRAG * step // 5), str(y))
+    time.sleep(1)
+    place = (STAGE[0] - DRAG, STAGE[1])
+    got["rebuild"] = helper(env, "rebuilt", place, 30000, "xdotool", "mouseup", "1")
+    wait_for(lambda: stage_window(env, lumet.pid, True, place), DESKTOP_TIMEOUT,
+             "the rebuilt stage")
+    time.sleep(3)
 
     # "Hide Lumet" from the menu that a right click on the stage opens.
-    x, y = STAGE[0] + MOVIE_SIZE[0] // 2, STAGE[1] + MOVIE_SIZE[1] // 2
+    x = place[0] + MOVIE_SIZE[0] // 2
     tool(env, "xdotool", "mousemove", str(x), str(y), "click", "3")
     time.sleep(0.5)
     tool(env, "xdotool", "key", "Down", "Down", "Down", "Return")
-    wait_for(lambda: stage_window(env, lumet.pid, False), 30, "the stage to hide")
-    time.sleep(2)  # the page is frozen just after the window goes
-    hidden_threads = []
-    hidden_cpu, hidden_pss = measure(lumet.pid, HIDDEN_SECONDS, hidden_threads)
+    wait_for(lambda: stage_window(env, lumet.pid, False, place), 30, "the stage to hide")
+    time.sleep(3)  # the page is frozen just after the window goes
+    own = ps.RuntimeSampler(lumet.pid, own_only=True)
+    whole = ps.RuntimeSampler(lumet.pid)
+    ps.sample_runtimes([own, whole], hidden_seconds)
+    got["hidden_own"], got["hidden_tree"] = own.percent(), whole.percent()
+    got["hidden_threads"] = [(100.0 * ns / 1e9 / max(whole.t1 - whole.t0, 1e-9), name)
+                             for ns, name in whole.used()[:5]]
 
     # "Show Lumet" from the tray menu, timed to a moving character.
     icon = wait_for(lambda: next((w for w in windows_of(env, lumet.pid)
@@ -237,29 +216,84 @@ def run(root):
          "click", "3")
     time.sleep(0.5)
     tool(env, "xdotool", "key", "Down", "Down", "Down")
-    shown = subprocess.run([HELPER, "moving", str(STAGE[0]), str(STAGE[1]), str(MOVIE_SIZE[0]),
-                            str(MOVIE_SIZE[1]), "10000", "xdotool", "key", "Return"],
-                           env=env, capture_output=True, text=True).stdout.strip()
+    got["show"] = helper(env, "moving", place, 10000, "xdotool", "key", "Return")
     stop(lumet)
+    return got
 
-    # The bare web view, default settings.
-    bare = start([HELPER, "play", os.path.join(APP, "web"),
-                  os.path.join(APP, "Lumets", "default.swf"), str(MOVIE_SIZE[0]),
+
+def bare_run(env, log):
+    bare = start([HELPER, "play", os.path.join(BUILD, "app", "web"),
+                  os.path.join(BUILD, "app", "Lumets", "default.swf"), str(MOVIE_SIZE[0]),
                   str(MOVIE_SIZE[1])], env, log)
     time.sleep(WARM_UP_SECONDS)
-    bare_cpu, bare_pss = measure(bare.pid, PLAY_SECONDS)
+    cpu, pss = ps.measure_playing([bare.pid], PLAY_SECONDS)
     stop(bare)
+    return cpu, pss
 
-    print(f"playing {PLAY_SECONDS} s   lumet: CPU {lumet_cpu:5.1f} %  PSS {lumet_pss:6.0f} MiB")
-    print(f"               bare view: CPU {bare_cpu:5.1f} %  PSS {bare_pss:6.0f} MiB")
-    print(f"               ratio:     CPU {lumet_cpu / max(bare_cpu, 1e-9):5.2f}x (goal <= 0.85)"
-          f"  PSS {lumet_pss / max(bare_pss, 1e-9):5.2f}x (goal <= 1.0)")
-    print(f"hidden {HIDDEN_SECONDS} s    lumet: CPU {hidden_cpu:5.2f} % (goal <= 0.2)"
-          f"  PSS {hidden_pss:6.0f} MiB")
-    print("               busiest threads: " +
-          ", ".join(f"{name} {used:.2f} %" for used, name in hidden_threads[:4]))
-    print(f"\"Show Lumet\" to a moving character: {shown} ms (goal <= 150)")
 
+def load():
+    return "load average " + ", ".join(f"{v:.2f}" for v in os.getloadavg())
+
+
+def run(root, runs, hidden_seconds):
+    env, log, program = desktop(root)
+    print(f"{runs} runs, hidden {hidden_seconds} s each; before: {load()}", flush=True)
+    rows = []
+    for r in range(runs):
+        got = lumet_run(env, log, program, hidden_seconds)
+        got["bare_cpu"], got["bare_pss"] = bare_run(env, log)
+        got["cpu_ratio"] = got["cpu"] / max(got["bare_cpu"], 1e-9)
+        got["pss_ratio"] = got["pss"] / max(got["bare_pss"], 1e-9)
+        rows.append(got)
+        print(f"run {r + 1}: playing CPU {got['cpu']:.1f} % / {got['bare_cpu']:.1f} %,"
+              f" PSS {got['pss']:.0f} / {got['bare_pss']:.0f} MiB;"
+              f" rebuild {got['rebuild']} ms; hidden {got['hidden_own']:.4f} % own,"
+              f" {got['hidden_tree']:.4f} % tree; show {got['show']} ms", flush=True)
+        print("       hidden, busiest threads: " +
+              ", ".join(f"{name} {used:.4f} %" for used, name in got["hidden_threads"]),
+              flush=True)
+
+    col = lambda key: [row[key] for row in rows]
+    print(f"\nmedian (min-max) of {runs} runs; after: {load()}")
+    print(f"playing {PLAY_SECONDS} s   lumet CPU {ps.spread(col('cpu'), '{:.1f}')} %,"
+          f" PSS {ps.spread(col('pss'), '{:.0f}')} MiB")
+    print(f"               bare view CPU {ps.spread(col('bare_cpu'), '{:.1f}')} %,"
+          f" PSS {ps.spread(col('bare_pss'), '{:.0f}')} MiB")
+    print(f"               ratio CPU {ps.spread(col('cpu_ratio'))}x (goal <= 0.85),"
+          f" PSS {ps.spread(col('pss_ratio'))}x (goal <= 1.0)")
+    print(f"hidden {hidden_seconds} s   lumet's own process"
+          f" {ps.spread(col('hidden_own'), '{:.4f}')} % of a core (goal <= 0.02),"
+          f" whole tree {ps.spread(col('hidden_tree'), '{:.4f}')} % (goal <= 0.1)")
+    print(f"rebuild, drag release to the moving character at the new place:"
+          f" {ps.spread(col('rebuild'), '{:.0f}')} ms (goal <= 1000)")
+    print(f"\"Show Lumet\" to a moving character: {ps.spread(col('show'), '{:.0f}')} ms"
+          f" (goal <= 150)")
+
+
+def main():
+    global BUILD, HELPER
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--hidden-seconds", type=float, default=300)
+    args = parser.parse_args()
+    BUILD = os.path.abspath(args.build)
+    HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
+    if not os.path.exists(os.path.join(BUILD, "app", "lumet")) or not os.path.exists(HELPER):
+        sys.exit(f"build lumet and stage_bench_helper in {BUILD} first")
+    # Ended by a signal, it still stops its desktop.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    root = tempfile.mkdtemp(prefix="stage-bench-")
+    try:
+        run(root, args.runs, args.hidden_seconds)
+    finally:
+        for process in reversed(started):
+            stop(process)
+        shutil.rmtree(root, ignore_errors=True)
+
+
+BUILD = os.path.abspath("build")
+HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
 
 if __name__ == "__main__":
     main()

@@ -28,9 +28,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import stage_cost as sc  # noqa: E402  (the desktop, process and /proc helpers)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import proc_sampling as ps  # noqa: E402
+import stage_cost as sc  # noqa: E402  (the desktop and its windows)
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+sc.BUILD = BUILD
 APP = os.path.join(BUILD, "app")
 HELPERS = os.path.join(BUILD, "bench", "stage")
 STAGE_HELPER = os.path.join(HELPERS, "stage_bench_helper")
@@ -44,13 +47,7 @@ SHAPE_EVERY_MS = 250
 def measure(pids, seconds):
     """CPU (percent of one core) of all the trees together, and the mean PSS
     (MiB) of the first one, over `seconds`."""
-    pss = []
-    t0, c0 = time.monotonic(), sum(sc.cpu_ticks(p) for p in pids)
-    while time.monotonic() - t0 < seconds:
-        pss.append(sc.pss_kib(pids[0]))
-        time.sleep(2)
-    c1, t1 = sum(sc.cpu_ticks(p) for p in pids), time.monotonic()
-    return 100.0 * (c1 - c0) / sc.TICKS / (t1 - t0), sum(pss) / len(pss) / 1024.0
+    return ps.measure_playing(pids, seconds)
 
 
 def start_picom(env, log):
@@ -161,49 +158,8 @@ def shape_run(env, log, every_ms):
     return cpu, report
 
 
-def desktop(root):
-    log = open(os.path.join(root, "log.txt"), "w")
-    home = os.path.join(root, "home")
-    runtime = os.path.join(root, "runtime")
-    os.makedirs(home)
-    os.makedirs(runtime, mode=0o700)
-    env = {"PATH": os.environ["PATH"], "HOME": home,
-           "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": runtime,
-           "QT_QPA_PLATFORM": "xcb", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}
-    if os.geteuid() == 0:
-        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    # A display far from the usual ones: a lumet already running on the
-    # same display number (another user's desktop :0, say) would make each
-    # start here end at once, as a second instance.
-    number = next(n for n in range(200 + os.getpid() % 300, 1000)
-                  if not os.path.exists(f"/tmp/.X11-unix/X{n}")
-                  and not os.path.exists(f"/tmp/.X{n}-lock"))
-    sc.start(["Xvfb", f":{number}", "-screen", "0", f"{sc.SCREEN[0]}x{sc.SCREEN[1]}x24",
-              "-nolisten", "tcp", "-noreset"], env, log)
-    sc.wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 30, "the X server")
-    env["DISPLAY"] = f":{number}"
-    sc.start(["openbox", "--sm-disable"], env, log)
-    sc.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in sc.tool(env, "xprop", "-root"), 30,
-                "the window manager")
-    sc.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-              "--height", "24", "--SetDockType", "true", "--transparent", "false"], env, log)
-    sc.wait_for(lambda: "trayer" in sc.tool(env, "xwininfo", "-root", "-tree"), 30, "the tray")
-    subprocess.run(["hsetroot", "-solid", "#446688"], env=env, check=True)
-
-    program = os.path.join(root, "app")
-    os.makedirs(program)
-    for name in os.listdir(APP):
-        if name in ("lumet", "Tasks.lit"):
-            shutil.copy2(os.path.join(APP, name), program)
-        elif name != "ScreenSaver.lit":
-            os.symlink(os.path.join(APP, name), os.path.join(program, name))
-    return env, log, program
-
-
 def run(root):
-    env, log, program = desktop(root)
+    env, log, program = sc.desktop(root)
     results = {"translucent": [], "copied": [], "bare": []}
     for _ in range(RUNS):
         results["translucent"].append(lumet_run(env, log, program, True))

@@ -4,6 +4,7 @@
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
 #include "platform/CompositorWatch.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/StageDesktop.h"
 #include "platform/StageView.h"
 #include "shared/SettingsKeys.h"
@@ -52,6 +53,12 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_timer3.setObjectName(QStringLiteral("Timer3"));
     m_timer3.setInterval(kWatchIntervalMs);
     connect(&m_timer3, &QTimer::timeout, this, &Stage::Timer3Timer);
+    // Reading the desktop keys every second keeps a hidden character awake
+    // for nothing: where the desktop tells of its changes, Timer3 only runs
+    // after one. A desktop without notifications keeps the per-second tick.
+    if (IDesktopAppearance* appearance = m_services.registry.desktop)
+        m_watchNotified = appearance->setChanged([this] { desktopChanged(); });
+    m_timer3.setSingleShot(m_watchNotified);
 
     // Chosen before the native window exists: an alpha channel cannot be
     // given to it later. One window then serves both kinds of page.
@@ -72,6 +79,8 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
 
 Stage::~Stage()
 {
+    if (m_services.registry.desktop)
+        m_services.registry.desktop->setChanged({});
     if (m_services.compositor)
         m_services.compositor->setChanged({});
 }
@@ -339,12 +348,36 @@ bool Stage::watchDesktopValue(const QString& key, const QString& name, QString& 
     return true;
 }
 
+void Stage::desktopChanged()
+{
+    // The watch starts with the first build, which takes the first values.
+    if (!m_built)
+        return;
+    // Never into a tick under way (its rebuild waits in the event loop):
+    // one more tick follows it instead.
+    if (m_inWatch) {
+        m_watchAgain = true;
+        return;
+    }
+    // A burst of notifications (a picture and a colour set together) falls
+    // within one interval and gives one tick.
+    if (!m_timer3.isActive())
+        m_timer3.start();
+}
+
 void Stage::Timer3Timer()
 {
     m_timer3.stop();
-    // Started again however the tick ends: one failed build must not end
-    // the watch for the rest of the run.
-    auto restart = qScopeGuard([this] { m_timer3.start(); });
+    m_inWatch = true;
+    // However the tick ends, the watch goes on: one failed build must not
+    // end it for the rest of the run. Polled, the next tick is a second
+    // away; notified, only a change told meanwhile brings one.
+    auto restart = qScopeGuard([this] {
+        m_inWatch = false;
+        if (!m_watchNotified || m_watchAgain)
+            m_timer3.start();
+        m_watchAgain = false;
+    });
 
     // A translucent stage shows the new picture by itself; the values are
     // still followed, so that only later changes count once it is not.

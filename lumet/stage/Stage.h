@@ -26,7 +26,8 @@ struct TSwfInfo;
 // What the stage works with. Not owned; all must outlive the stage.
 struct StageServices
 {
-    // The desktop keys ("Wallpaper", "Background") that the backdrop watch reads.
+    // The desktop keys ("Wallpaper", "Background") that the backdrop watch
+    // reads; the watch ticks when `registry.desktop` tells of a change.
     RegistryBackends registry;
     // The desktop under the stage. None: nothing is uncovered and the
     // backdrop is black.
@@ -125,7 +126,10 @@ public:
     void rebuild(bool showAfter, int settleMs = 0);
     // The backdrop watch, Timer3's tick: rebuilds the stage when the
     // desktop's picture or colour changes, and shows it again only when the
-    // character is shown.
+    // character is shown. Timer3 fires once after the first build (the
+    // first values are only remembered) and then once after each burst of
+    // change notifications of the desktop; only a desktop that gives none
+    // has it tick every second.
     void Timer3Timer();
     // The page has loaded (or failed to): its body loses its border.
     void CppWebBrowser1DocumentComplete(bool ok);
@@ -159,6 +163,9 @@ public:
 
     // The backdrop watch's timer, started by the first build.
     QTimer& Timer3() { return m_timer3; }
+    // Whether the watch follows the desktop's change notifications (else it
+    // reads the desktop keys every second).
+    bool watchIsNotified() const { return m_watchNotified; }
     // The web view; null without a view maker.
     IStageView* CppWebBrowser1() const { return m_view.get(); }
 
@@ -200,6 +207,7 @@ private:
     void pause();
     void pauseAnswered(quint64 ticket);
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
+    void desktopChanged();
     QList<QRect> monitors() const;
     void compositorChanged(bool compositing);
 
@@ -233,4 +241,9 @@ private:
     bool m_pageComplete = false; // the view has reported m_page loaded
     bool m_loadOnShow = false;   // m_page is loaded when the stage is next shown
     bool m_translucent = false;  // m_page has no backdrop (a compositor runs)
+
+    // The backdrop watch.
+    bool m_watchNotified = false; // the desktop tells of changes: Timer3 is single-shot
+    bool m_inWatch = false;       // Timer3Timer runs (its rebuild may run the event loop)
+    bool m_watchAgain = false;    // a change was told during Timer3Timer
 };

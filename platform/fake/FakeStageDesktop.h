@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <functional>
+
 // A primary monitor of the test's size (and more monitors when asked for), in
 // one colour, that records what was asked of it; waits return at once and
 // only add up.
@@ -21,7 +23,12 @@ public:
         return QList<QRect>{QRect(primaryAt, screen)} + others;
     }
     void showDesktop() override { ++desktopShown; }
-    void wait(int ms) override { waited.append(ms); }
+    void wait(int ms) override
+    {
+        waited.append(ms);
+        if (whileWaiting)
+            whileWaiting(); // what happens in the event loop meanwhile
+    }
     QImage grabScreen(const QRect& area) override
     {
         grabs.append(area);
@@ -51,6 +58,7 @@ public:
     bool unreadable = false;
     int desktopShown = 0;
     QList<int> waited;
+    std::function<void()> whileWaiting;
     QList<QRect> grabs;
     QList<bool> grabsWhileConcealed;
     QList<QPointer<QWindow>> desktopWindows;

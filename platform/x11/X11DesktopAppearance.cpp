@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11DesktopAppearance.h"
 
+#include <QAbstractEventDispatcher>
 #include <QColor>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <gio/gio.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -80,6 +85,25 @@ QString takeGString(gchar* text)
     return out;
 }
 
+// A settings object emits "changed" for a key only once the key has been
+// read with a handler connected.
+void readOnce(GSettings* settings, const char* key)
+{
+    g_free(g_settings_get_string(settings, key));
+}
+
+// GSettings delivers its signals through GLib's main context, which Qt's
+// event loop runs only when it is built on GLib (not with QT_NO_GLIB set).
+bool eventLoopRunsGlib()
+{
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+// Waits between attempts to connect again to the X server.
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLastRetryMs = 60000;
+
 } // namespace
 
 struct X11DesktopAppearance::Private
@@ -94,14 +118,155 @@ struct X11DesktopAppearance::Private
     xcb_window_t root = 0;
     xcb_atom_t rootPixmapAtom = XCB_ATOM_NONE;
 
+    // The change notifications.
+    std::function<void()> changed;
+    bool settingsWatched = false;
+    std::unique_ptr<QSocketNotifier> notifier; // the xcb connection's socket
+    QObject context;                           // queued calls and retries
+    int retryMs = kFirstRetryMs;
+
     ~Private()
     {
+        notifier.reset();
+        unwatchSettings();
         if (settings)
             g_object_unref(settings);
         if (interfaceSettings)
             g_object_unref(interfaceSettings);
         if (connection)
             xcb_disconnect(connection);
+    }
+
+    // From the event loop, never from inside a read.
+    void notifyLater()
+    {
+        if (!changed)
+            return;
+        QMetaObject::invokeMethod(
+            &context,
+            [this] {
+                if (changed)
+                    changed();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void settingsChanged(GSettings*, gchar*, gpointer self)
+    {
+        static_cast<Private*>(self)->notifyLater();
+    }
+
+    bool watchSettings()
+    {
+        if (settingsWatched)
+            return true;
+        if (!eventLoopRunsGlib())
+            return false;
+        g_signal_connect(settings, "changed", G_CALLBACK(settingsChanged), this);
+        readOnce(settings, schema->pictureKey);
+        readOnce(settings, schema->colourKey);
+        if (interfaceSettings) {
+            // The colour scheme decides which of the two pictures shows.
+            g_signal_connect(interfaceSettings, "changed::color-scheme",
+                             G_CALLBACK(settingsChanged), this);
+            readOnce(interfaceSettings, kColourSchemeKey);
+            readOnce(settings, schema->darkPictureKey);
+        }
+        settingsWatched = true;
+        return true;
+    }
+
+    void unwatchSettings()
+    {
+        if (!settingsWatched)
+            return;
+        g_signal_handlers_disconnect_by_data(settings, this);
+        if (interfaceSettings)
+            g_signal_handlers_disconnect_by_data(interfaceSettings, this);
+        settingsWatched = false;
+    }
+
+    // Asks for the root window's property changes on the connection and
+    // listens on its socket. Asked for before any read of the value, so that
+    // no change can fall between.
+    bool watchRoot()
+    {
+        if (notifier)
+            return true;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection,
+            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
+                                                     QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &context,
+                         [this] { readEvents(); });
+        // The check's round trip may have queued an event already.
+        takeEvents(xcb_poll_for_queued_event);
+        return true;
+    }
+
+    // Unread events would pile up on the connection.
+    void unwatchRoot()
+    {
+        if (!notifier)
+            return;
+        notifier.reset();
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
+        xcb_flush(connection);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
+    }
+
+    // Takes the events `next` gives; a notification when one of them is a
+    // change of the wallpaper's property.
+    void takeEvents(xcb_generic_event_t* (*next)(xcb_connection_t*))
+    {
+        bool relevant = false;
+        while (xcb_generic_event_t* event = next(connection)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                relevant |= property->window == root && property->atom == rootPixmapAtom;
+            }
+            std::free(event);
+        }
+        if (relevant)
+            notifyLater();
+    }
+
+    void readEvents()
+    {
+        takeEvents(xcb_poll_for_event);
+        if (xcb_connection_has_error(connection))
+            lostConnection();
+    }
+
+    // The server closed the connection (or it broke): connect again, now
+    // and then later, and tell of a possible change once connected.
+    void lostConnection()
+    {
+        notifier.reset();
+        xcb_disconnect(connection);
+        connection = nullptr;
+        retryMs = kFirstRetryMs;
+        reconnect();
+    }
+
+    void reconnect()
+    {
+        if (!changed)
+            return;
+        if (connectX()) {
+            notifyLater();
+            return;
+        }
+        QTimer::singleShot(retryMs, &context, [this] { reconnect(); });
+        retryMs = std::min(retryMs * 2, kLastRetryMs);
     }
 
     // Looked up once: the running desktop does not change under a program.
@@ -151,6 +316,7 @@ struct X11DesktopAppearance::Private
         if (connection && !xcb_connection_has_error(connection))
             return true;
         if (connection) {
+            notifier.reset();
             xcb_disconnect(connection);
             connection = nullptr;
         }
@@ -179,6 +345,11 @@ struct X11DesktopAppearance::Private
         root = it.data->root;
         rootPixmapAtom = atom->atom;
         std::free(atom);
+        if (changed && !watchRoot()) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+            return false;
+        }
         return true;
     }
 
@@ -199,6 +370,10 @@ struct X11DesktopAppearance::Private
             out = QStringLiteral("0x%1").arg(id, 0, 16);
         }
         std::free(reply);
+        // Events that came with the reply wait in xcb's queue, where the
+        // socket no longer shows them.
+        if (notifier)
+            takeEvents(xcb_poll_for_queued_event);
         return out;
     }
 };
@@ -219,6 +394,21 @@ std::optional<QString> X11DesktopAppearance::backgroundColour()
     if (GSettings* settings = d->desktopSettings())
         return colourText(takeGString(g_settings_get_string(settings, d->schema->colourKey)));
     return std::nullopt;
+}
+
+bool X11DesktopAppearance::setChanged(std::function<void()> handler)
+{
+    d->changed = std::move(handler);
+    if (!d->changed) {
+        d->unwatchSettings();
+        d->unwatchRoot();
+        return false;
+    }
+    if (d->desktopSettings())
+        return d->watchSettings();
+    if (d->connection && !xcb_connection_has_error(d->connection))
+        return d->watchRoot();
+    return d->connectX();
 }
 
 QString X11DesktopAppearance::colourText(const QString& setting)

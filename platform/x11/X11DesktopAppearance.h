@@ -9,6 +9,12 @@
 // its schema is installed (under GNOME the picture of the colour scheme in
 // use: "picture-uri-dark" while the dark style is on); otherwise the root window's _XROOTPMAP_ID,
 // which most wallpaper setters maintain. Connections are made on first use and kept.
+//
+// Changes are told from the settings' own "changed" signal (which needs Qt's
+// event loop to run GLib's), or from the root window's PropertyNotify for
+// _XROOTPMAP_ID on this object's own xcb connection, whose socket a
+// QSocketNotifier watches; a connection that breaks is made again, with a
+// notification, since a change may have been missed meanwhile.
 class X11DesktopAppearance final : public IDesktopAppearance
 {
 public:
@@ -17,6 +23,7 @@ public:
 
     std::optional<QString> wallpaper() override;
     std::optional<QString> backgroundColour() override;
+    bool setChanged(std::function<void()> handler) override;
 
     // "#3465a4" or "#33336666aaaa" as the "R G B" decimal triple the desktop
     // colour keys hold; any other text is returned as it is.

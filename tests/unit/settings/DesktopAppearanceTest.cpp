@@ -3,6 +3,7 @@
 #include "platform/x11/X11DesktopAppearance.h"
 #include "support/DesktopSession.h"
 #include "support/EnvScope.h"
+#include "support/EventWait.h"
 
 #include <QStandardPaths>
 
@@ -59,6 +60,85 @@ TEST(DesktopAppearance, WithoutADesktopFamilyTheRootPixmapIsTheWallpaper)
     EXPECT_NE(*second, *first);
 }
 
+// What a wallpaper setter does to the root window, and whether it is told.
+TEST(DesktopAppearance, RootPixmapChangesAreToldWithoutAsking)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hsetroot")).isEmpty())
+        GTEST_SKIP() << "hsetroot is not installed";
+    DesktopSession server({.screen = {320, 240}, .windowManager = false, .tray = false});
+    ASSERT_TRUE(server.start()) << server.lastError().toStdString();
+    const EnvScope display("DISPLAY", server.display().toLocal8Bit());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "openbox");
+
+    X11DesktopAppearance appearance;
+    int told = 0;
+    bool toldWhileReading = false;
+    bool reading = false;
+    ASSERT_TRUE(appearance.setChanged([&] {
+        ++told;
+        toldWhileReading |= reading;
+    }));
+
+    struct Case
+    {
+        const char* name;
+        QString tool;
+        QStringList args;
+        bool tells;
+    };
+    const QString root = QStringLiteral("-root");
+    const Case cases[] = {
+        {"hsetroot sets a colour",
+         QStringLiteral("hsetroot"),
+         {QStringLiteral("-solid"), QStringLiteral("#102030")},
+         true},
+        {"hsetroot sets another",
+         QStringLiteral("hsetroot"),
+         {QStringLiteral("-solid"), QStringLiteral("#405060")},
+         true},
+        {"another property",
+         QStringLiteral("xprop"),
+         {root, QStringLiteral("-f"), QStringLiteral("LUMET_TEST"), QStringLiteral("8s"),
+          QStringLiteral("-set"), QStringLiteral("LUMET_TEST"), QStringLiteral("x")},
+         false},
+        {"the pixmap id set by hand",
+         QStringLiteral("xprop"),
+         {root, QStringLiteral("-f"), QStringLiteral("_XROOTPMAP_ID"), QStringLiteral("32x"),
+          QStringLiteral("-set"), QStringLiteral("_XROOTPMAP_ID"), QStringLiteral("0x123")},
+         true},
+        {"the pixmap id removed",
+         QStringLiteral("xprop"),
+         {root, QStringLiteral("-remove"), QStringLiteral("_XROOTPMAP_ID")},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told = 0;
+        ASSERT_EQ(server.runTool(c.tool, c.args), 0);
+        if (c.tells) {
+            EXPECT_TRUE(waitFor([&] { return told > 0; }, 20000));
+        } else {
+            pumpEvents(500);
+            EXPECT_EQ(told, 0);
+        }
+        // Reading, as the handler does, keeps the notifications coming:
+        // events that arrive with a reply are not lost in xcb's queue.
+        reading = true;
+        (void)appearance.wallpaper();
+        reading = false;
+    }
+    EXPECT_FALSE(toldWhileReading);
+
+    // Stopped: nothing more.
+    EXPECT_FALSE(appearance.setChanged({}));
+    told = 0;
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#708090")}),
+              0);
+    pumpEvents(500);
+    EXPECT_EQ(told, 0);
+}
+
 TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -80,6 +160,23 @@ TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
     EXPECT_EQ(appearance.backgroundColour(), QStringLiteral("17 34 51"));
     g_settings_set_string(settings, "picture-uri", "file:///tmp/two.png");
     EXPECT_EQ(appearance.wallpaper(), QStringLiteral("file:///tmp/two.png"));
+
+    // Each of the keys the values come from is told, once the event loop
+    // has run.
+    int told = 0;
+    ASSERT_TRUE(appearance.setChanged([&told] { ++told; }));
+    for (const char* key : {"picture-uri", "primary-color"}) {
+        SCOPED_TRACE(key);
+        told = 0;
+        g_settings_set_string(settings, key, key);
+        EXPECT_EQ(told, 0) << "never from inside the change";
+        EXPECT_TRUE(waitFor([&told] { return told > 0; }, 5000));
+    }
+    appearance.setChanged({});
+    told = 0;
+    g_settings_set_string(settings, "picture-uri", "file:///tmp/three.png");
+    pumpEvents(200);
+    EXPECT_EQ(told, 0);
     g_object_unref(settings);
 }
 

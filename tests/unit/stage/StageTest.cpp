@@ -484,15 +484,31 @@ TEST_F(StageTest, documentCompleteRemovesTheBodyBorder)
     EXPECT_TRUE(m_view->scripts.front().contains(QStringLiteral("body.style.border='none'")));
 }
 
-// The backdrop watch, one tick at a time.
-TEST_F(StageTest, watchRemembersTheFirstValuesAndRebuildsOnAChange)
+// The backdrop watch, one tick at a time, on a desktop that tells of its
+// changes and on one that does not (then Timer3 ticks every second).
+class WatchTick : public StageTest, public ::testing::WithParamInterface<bool>
 {
+protected:
+    void SetUp() override
+    {
+        m_appearance.notifies = GetParam();
+        StageTest::SetUp();
+    }
+    // After a tick, a polled watch waits for its next second; a notified
+    // one for the next change.
+    bool timerRunsAfterATick() const { return !GetParam(); }
+};
+
+TEST_P(WatchTick, remembersTheFirstValuesAndRebuildsOnAChange)
+{
+    EXPECT_EQ(m_stage->watchIsNotified(), GetParam());
+    EXPECT_EQ(m_stage->Timer3().isSingleShot(), GetParam());
     showBuiltStage();
     m_stage->Timer3Timer();
     EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-1"));
     EXPECT_EQ(m_stage->LastBackground(), QStringLiteral("0 0 0"));
     EXPECT_TRUE(m_desktop.grabs.isEmpty());
-    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_EQ(m_stage->Timer3().isActive(), timerRunsAfterATick());
 
     m_stage->Timer3Timer();
     EXPECT_TRUE(m_desktop.grabs.isEmpty()); // nothing changed
@@ -504,14 +520,14 @@ TEST_F(StageTest, watchRemembersTheFirstValuesAndRebuildsOnAChange)
     EXPECT_EQ(m_desktop.grabs.size(), 1);
     EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-2"));
     EXPECT_TRUE(m_window.isVisible());
-    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_EQ(m_stage->Timer3().isActive(), timerRunsAfterATick());
 
     m_appearance.colour = QStringLiteral("10 20 30");
     m_stage->Timer3Timer();
     EXPECT_EQ(m_desktop.grabs.size(), 2);
 }
 
-TEST_F(StageTest, watchOnADesktopWithoutPictureOnlyRemembersTheFirstOne)
+TEST_P(WatchTick, onADesktopWithoutPictureOnlyRemembersTheFirstOne)
 {
     m_appearance.picture = QString();
     showBuiltStage();
@@ -525,7 +541,7 @@ TEST_F(StageTest, watchOnADesktopWithoutPictureOnlyRemembersTheFirstOne)
     EXPECT_EQ(m_desktop.grabs.size(), 1);
 }
 
-TEST_F(StageTest, watchRebuildsAHiddenStageButLeavesItHidden)
+TEST_P(WatchTick, rebuildsAHiddenStageButLeavesItHidden)
 {
     showBuiltStage();
     m_stage->Timer3Timer();
@@ -538,15 +554,125 @@ TEST_F(StageTest, watchRebuildsAHiddenStageButLeavesItHidden)
     EXPECT_FALSE(m_window.isVisible());
 }
 
-TEST_F(StageTest, watchGoesOnAfterAFailedBuild)
+TEST_P(WatchTick, goesOnAfterAFailedBuild)
 {
     showBuiltStage();
     m_stage->Timer3Timer();
+    const QString backdrop = m_stage->BackdropFile();
     m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("gone/_bg.tmp")));
     m_appearance.picture = QStringLiteral("picture-2");
     EXPECT_THROW(m_stage->Timer3Timer(), EFCreateError);
-    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_EQ(m_stage->Timer3().isActive(), timerRunsAfterATick());
     EXPECT_TRUE(m_window.isVisible()); // the previous page, where it was
+
+    // The next change still rebuilds, however it is noticed.
+    m_stage->setBackdropFile(backdrop);
+    m_appearance.picture = QStringLiteral("picture-3");
+    m_appearance.notify();
+    if (GetParam()) {
+        EXPECT_TRUE(m_stage->Timer3().isActive());
+    }
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_desktop.grabs.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WatchTick, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "notified" : "polled");
+});
+
+// The watch driven by the desktop's notifications through the event loop.
+class WatchNotified : public StageTest
+{
+protected:
+    // The first build and its tick, which remembers the first values.
+    void watchStarted()
+    {
+        m_appearance.wallpaperReads = 0;
+        showBuiltStage();
+        ASSERT_TRUE(waitFor([this] { return m_appearance.wallpaperReads > 0; }, 10000));
+        ASSERT_FALSE(m_stage->Timer3().isActive());
+        m_appearance.wallpaperReads = 0;
+    }
+
+    // Lets a whole watch interval and more pass.
+    static void settle() { pumpEvents(1500); }
+};
+
+TEST_F(WatchNotified, aChangeToldRebuildsOnceAndTheWatchThenSleeps)
+{
+    watchStarted();
+    m_appearance.picture = QStringLiteral("picture-2");
+    m_appearance.notify();
+    ASSERT_TRUE(waitFor([this] { return !m_desktop.grabs.isEmpty(); }, 10000));
+    settle();
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    EXPECT_EQ(m_appearance.wallpaperReads, 1);
+    EXPECT_FALSE(m_stage->Timer3().isActive()) << "nothing runs until the next change";
+}
+
+TEST_F(WatchNotified, aBurstGivesOneTickAndNoChangeNoRebuild)
+{
+    struct Case
+    {
+        const char* name;
+        QString picture; // set before the burst
+        int notifications;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"one change, told five times", QStringLiteral("picture-2"), 5, 1},
+        {"told, but nothing changed", QStringLiteral("picture-1"), 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_stage.reset(); // before the next one takes the desktop's notifications
+        m_stage = makeStage();
+        m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("_bg.tmp")));
+        m_appearance.picture = QStringLiteral("picture-1");
+        watchStarted();
+        m_appearance.picture = c.picture;
+        for (int i = 0; i < c.notifications; ++i)
+            m_appearance.notify();
+        settle();
+        EXPECT_EQ(m_appearance.wallpaperReads, 1);
+        EXPECT_EQ(m_desktop.grabs.size(), c.rebuilds);
+    }
+}
+
+TEST_F(WatchNotified, changeToldBeforeTheFirstBuildIsNotWatchedYet)
+{
+    m_appearance.notify();
+    settle();
+    EXPECT_EQ(m_appearance.wallpaperReads, 0);
+    EXPECT_FALSE(m_stage->Timer3().isActive());
+}
+
+TEST_F(WatchNotified, changeToldDuringARebuildBringsOneMoreTickAfterIt)
+{
+    watchStarted();
+    m_appearance.picture = QStringLiteral("picture-2");
+    // The picture changes again while the first rebuild waits for the
+    // desktop to settle; the tick must not run inside itself.
+    m_desktop.whileWaiting = [this] {
+        if (m_appearance.picture == QStringLiteral("picture-2")) {
+            m_appearance.picture = QStringLiteral("picture-3");
+            m_appearance.notify();
+            EXPECT_FALSE(m_stage->Timer3().isActive());
+        }
+    };
+    m_appearance.notify();
+    ASSERT_TRUE(waitFor([this] { return m_desktop.grabs.size() == 2; }, 10000));
+    settle();
+    EXPECT_EQ(m_desktop.grabs.size(), 2);
+    EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-3"));
+    EXPECT_FALSE(m_stage->Timer3().isActive());
+}
+
+TEST_F(WatchNotified, theStageStopsListeningWhenItGoes)
+{
+    EXPECT_TRUE(m_appearance.hasHandler());
+    m_stage.reset();
+    EXPECT_FALSE(m_appearance.hasHandler());
 }
 
 // Dragging with the mouse, through the application-wide filter.

@@ -149,7 +149,7 @@ TEST_F(TranslucentStageTest, desktopChangesCauseNoRebuildWhileTranslucentButCoun
     EXPECT_TRUE(m_view->pages.isEmpty());
     EXPECT_TRUE(m_desktop.waited.isEmpty());
     EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-2"));
-    EXPECT_TRUE(m_stage->Timer3().isActive());
+    EXPECT_FALSE(m_stage->Timer3().isActive()) << "notified: no tick until the next change";
 
     // Back on the copy, only changes made since count.
     m_compositor.set(false);
