@@ -13,6 +13,8 @@
 
 #include <QEventLoop>
 
+#include <optional>
+
 int RunScreenSaverMode()
 {
     // A second full-screen start ends here, showing nothing, and leaves the
@@ -26,7 +28,7 @@ int RunScreenSaverMode()
     X11SystemBlanker blanker;
     X11TaskManagerGuard taskManagers;
     UnixSignalWatcher termination;
-    TExitPassForm exitPassForm(taskManagers);
+    std::optional<TExitPassForm> exitPassForm;
 
     ScreenFormServices services;
     services.registry = registry.backends();
@@ -35,7 +37,11 @@ int RunScreenSaverMode()
     services.listFile = DataFolder::forUser().movieListFile();
     services.loadPlayer = LoadShockwaveFlash;
 
-    TScreenForm form(std::move(services), exitPassForm);
+    TScreenForm form(std::move(services), [&]() -> TExitPassForm& {
+        if (!exitPassForm)
+            exitPassForm.emplace(taskManagers);
+        return *exitPassForm;
+    });
     QEventLoop loop;
     QObject::connect(&form, &TScreenForm::closed, &loop, &QEventLoop::quit);
     // A signal ends the player the way accepted input does, so that the
