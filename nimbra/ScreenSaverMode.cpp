@@ -13,6 +13,8 @@
 
 #include <QEventLoop>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 int RunScreenSaverMode()
@@ -54,5 +56,12 @@ int RunScreenSaverMode()
         loop.exec();
     }
     form.FormDestroy();
-    return 0;
+    // Everything the run leaves behind is stored now. An orderly return
+    // would add the web engine's own shutdown, longer than the screen and
+    // the process should take to go after the user's key. Its processes end
+    // by themselves once their parent has, and the X server and the session
+    // bus drop the windows, the grabs and the blanker's hold with the
+    // connections.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the full-screen player covers the screen after its start (goal:
 // 200 ms), and how soon after an accepted key its window is gone and its
-// process has ended (goal: 200 ms). Runs the real nimbra on a private Xvfb
-// with openbox; the key is sent with XTest from here, so the figure holds no
-// tool's start-up.
+// process has ended (goal: 200 ms), while a shipped movie plays. Runs the
+// real nimbra on a private Xvfb with openbox; the key is sent with XTest from
+// here, so the figure holds no tool's start-up.
 //
 // A loaded machine stretches every start, so each run of nimbra follows a
 // run of the least Qt Widgets program that covers the screen
 // (cover_bench_helper) on the same desktop: their ratio says what nimbra
 // adds, whatever the load. "Mapped" is the full-screen window viewable,
 // "black" the screen under it read back black (it was white before).
-// Prints every run, the median and the spread (lowest to highest).
+// After the key, the web engine's processes are timed too: they end by
+// themselves once nimbra has. Prints every run, the median and the spread
+// (lowest to highest).
 #include "support/DesktopSession.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,33 @@ void pressKey(Display* display, KeySym keysym)
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XFlush(display);
+}
+
+// The process and all its descendants, from /proc.
+QList<qint64> familyOf(qint64 pid)
+{
+    QList<qint64> family{pid};
+    for (int i = 0; i < family.size(); ++i) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(family[i]));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray& child : children.readAll().split(' '))
+                    if (const qint64 c = child.trimmed().toLongLong(); c > 0)
+                        family.append(c);
+        }
+    }
+    return family;
+}
+
+// Gone, or a zombie waiting for whoever reaps it.
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 double median(std::vector<double> ms)
@@ -136,13 +165,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "xsetroot failed\n");
         return 1;
     }
-    // A stored movie that is there (any bytes): the player then shows no
-    // message before its cover.
-    const QString movie = desktop.root() + QStringLiteral("/movie.swf");
-    QFile movieFile(movie);
-    if (!movieFile.open(QIODevice::WriteOnly))
+    // A shipped movie, full-screen: the end is timed while it plays.
+    const QString movie = QStringLiteral(LUMET_APP_DIR "/ScreenSaver/Sunrise.swf");
+    if (!QFile::exists(movie)) {
+        std::fprintf(stderr, "no movie at %s\n", qPrintable(movie));
         return 1;
-    movieFile.close();
+    }
     QDir().mkpath(desktop.configHome() + QStringLiteral("/Orvane"));
     QFile settings(desktop.configHome() + QStringLiteral("/Orvane/registry.reg"));
     if (!settings.open(QIODevice::WriteOnly))
@@ -163,7 +191,8 @@ int main(int argc, char* argv[])
     if (!display)
         return 1;
 
-    std::vector<double> plainMapped, plainBlack, nimbraMapped, nimbraBlack, ratios, toEnd;
+    std::vector<double> plainMapped, plainBlack, nimbraMapped, nimbraBlack, ratios, toEnd,
+        toAllEnded;
     for (int i = 0; i < runs; ++i) {
         Start plain;
         QProcess* yardstick =
@@ -184,10 +213,14 @@ int main(int argc, char* argv[])
         nimbraBlack.push_back(saver.black);
         ratios.push_back(saver.black / plain.black);
 
-        // Past the start-up grace, which starts before the cover is shown.
+        // Past the start-up grace, which starts before the cover is shown,
+        // and with the movie on screen.
         QElapsedTimer clock;
         clock.start();
         DesktopSession::waitUntil([&] { return clock.elapsed() > 2500; }, 10000);
+        if (!DesktopSession::waitUntil([&] { return !black(desktop); }, 60000, 20))
+            std::fprintf(stderr, "run %d: the movie did not show\n", i + 1);
+        const QList<qint64> family = familyOf(nimbra->processId()).mid(1);
         clock.restart();
         pressKey(display, XK_a);
         if (!DesktopSession::waitUntil(
@@ -199,6 +232,10 @@ int main(int argc, char* argv[])
             return 1;
         }
         toEnd.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!DesktopSession::waitUntil(
+                [&] { return std::all_of(family.begin(), family.end(), ended); }, 20000, 1))
+            std::fprintf(stderr, "run %d: the web engine's processes outlived nimbra\n", i + 1);
+        toAllEnded.push_back(double(clock.nsecsElapsed()) / 1e6);
         DesktopSession::waitUntil([&] { return !black(desktop); }, 10000);
     }
     XCloseDisplay(display);
@@ -209,5 +246,6 @@ int main(int argc, char* argv[])
     std::printf("%-34s %.2fx (median of the runs' ratios)\n", "nimbra black / plain black:",
                 median(ratios));
     report("accepted key to process ended:", toEnd, "(goal: 200 ms)");
+    report("... and its web engine's too:", toAllEnded);
     return 0;
 }
