@@ -119,7 +119,13 @@ private:
     void requestPlayer();
     void writeMovie(const QString& path);
     void nextMovie();
-    bool inputAllowed() const { return !Timer1.isActive() && !Timer2.isActive(); }
+    // The grace is over once its two seconds are, even when Timer2's
+    // timeout waits behind input that the busy event loop (the web engine
+    // loading) delivers in the same turn.
+    bool inputAllowed() const
+    {
+        return !Timer1.isActive() && (!Timer2.isActive() || Timer2.remainingTime() == 0);
+    }
     TExitPassForm& exitPassForm();
     bool promptVisible() const;
 

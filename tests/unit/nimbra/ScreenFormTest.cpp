@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -397,6 +398,20 @@ TEST_F(ScreenFormTest, InputDuringTheGraceIsIgnored)
     EXPECT_FALSE(m_form->isClosed());
     endGrace();
     pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormTest, TheGraceEndsWithItsTimeEvenBeforeItsTimerIsDelivered)
+{
+    write(SettingsKeys::ScreenRestore, 2);
+    start();
+    // As after an event loop held up past the grace: the timer is due, its
+    // timeout not yet delivered when the input is.
+    m_form->Timer2.start(1);
+    QThread::msleep(20);
+    ASSERT_TRUE(m_form->Timer2.isActive());
+    moveMouse({10, 10});
+    moveMouse({20, 20});
     EXPECT_TRUE(m_form->isClosed());
 }
 
