@@ -9,8 +9,8 @@
 
 std::unique_ptr<TShockwaveFlash> LoadShockwaveFlash(QWidget* parent, QString* error)
 {
-    return LoadShockwaveFlashFrom(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
-                                  parent, error);
+    return LoadShockwaveFlashFrom(QCoreApplication::applicationDirPath() + QLatin1Char('/'), parent,
+                                  error);
 }
 
 // Opened once and never closed: the web engine it starts cannot be unloaded.

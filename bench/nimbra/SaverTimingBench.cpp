@@ -107,8 +107,8 @@ void report(const char* what, std::vector<double> ms, const char* goal = nullptr
         std::printf(" no run\n");
         return;
     }
-    std::printf("  -> median %.0f ms, spread %.0f-%.0f ms%s%s\n", median(ms), ms.front(),
-                ms.back(), goal ? " " : "", goal ? goal : "");
+    std::printf("  -> median %.0f ms, spread %.0f-%.0f ms%s%s\n", median(ms), ms.front(), ms.back(),
+                goal ? " " : "", goal ? goal : "");
 }
 
 struct Start
@@ -160,8 +160,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     // What is under the cover before it is painted.
-    if (desktop.runTool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"),
-                                                     QStringLiteral("white")}) != 0) {
+    if (desktop.runTool(QStringLiteral("xsetroot"),
+                        {QStringLiteral("-solid"), QStringLiteral("white")}) != 0) {
         std::fprintf(stderr, "xsetroot failed\n");
         return 1;
     }
@@ -195,16 +195,14 @@ int main(int argc, char* argv[])
         toAllEnded;
     for (int i = 0; i < runs; ++i) {
         Start plain;
-        QProcess* yardstick =
-            startCover(desktop, QStringLiteral(COVER_BENCH_HELPER), {}, &plain);
+        QProcess* yardstick = startCover(desktop, QStringLiteral(COVER_BENCH_HELPER), {}, &plain);
         if (!yardstick || !desktop.stopProgram(yardstick))
             return 1;
         DesktopSession::waitUntil([&] { return !black(desktop); }, 10000);
 
         Start saver;
-        QProcess* nimbra =
-            startCover(desktop, QStringLiteral(LUMET_APP_DIR "/nimbra"), {QStringLiteral("/s")},
-                       &saver);
+        QProcess* nimbra = startCover(desktop, QStringLiteral(LUMET_APP_DIR "/nimbra"),
+                                      {QStringLiteral("/s")}, &saver);
         if (!nimbra)
             return 1;
         plainMapped.push_back(plain.mapped);
@@ -243,8 +241,8 @@ int main(int argc, char* argv[])
     report("plain Qt window black:", plainBlack);
     report("nimbra cover mapped:", nimbraMapped);
     report("nimbra cover black:", nimbraBlack, "(goal: 200 ms)");
-    std::printf("%-34s %.2fx (median of the runs' ratios)\n", "nimbra black / plain black:",
-                median(ratios));
+    std::printf("%-34s %.2fx (median of the runs' ratios)\n",
+                "nimbra black / plain black:", median(ratios));
     report("accepted key to process ended:", toEnd, "(goal: 200 ms)");
     report("... and its web engine's too:", toAllEnded);
     return 0;

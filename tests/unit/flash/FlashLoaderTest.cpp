@@ -64,9 +64,8 @@ TEST(FlashLoaderTest, OpenedAfterTheFirstWindowItPlaysAndTheEngineHasNoComplaint
     EXPECT_TRUE(waitFor([&] { return ready; }));
     EXPECT_TRUE(waitFor([&] { return flash->IsPlaying() && flash->FrameNum() > 2; }));
     // Its picture reaches the window: the movie's own green.
-    EXPECT_TRUE(waitFor([&] {
-        return flash->grab().toImage().pixelColor(100, 75) == QColor(20, 120, 60);
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] { return flash->grab().toImage().pixelColor(100, 75) == QColor(20, 120, 60); }));
     flash.reset();
     qInstallMessageHandler(previous);
     for (const QString& complaint : g_complaints)

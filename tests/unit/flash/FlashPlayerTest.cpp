@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 
-
 CreateShockwaveFlashFn libraryFactory()
 {
     static QLibrary library(QStringLiteral(LUMET_APP_DIR "/") +

@@ -26,7 +26,6 @@ namespace {
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 const QSize kStage(160, 180);     // default.swf's frame
 
-
 class RuffleViewTest : public ::testing::Test
 {
 protected:
@@ -97,9 +96,8 @@ protected:
         QString state = QStringLiteral("suspended");
         waitFor(
             [&] {
-                if (const auto value = runPageScript(m_view.view()->page(),
-                                                     QStringLiteral("window.probe.state"),
-                                                     kTimeoutMs))
+                if (const auto value = runPageScript(
+                        m_view.view()->page(), QStringLiteral("window.probe.state"), kTimeoutMs))
                     state = value->toString();
                 return state != QLatin1String("suspended");
             },
