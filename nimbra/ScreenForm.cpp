@@ -52,7 +52,15 @@ constexpr Qt::WindowFlags CoverFlags =
 } // namespace
 
 TScreenForm::TScreenForm(ScreenFormServices services, TExitPassForm& exitPassForm)
-    : QWidget(nullptr, CoverFlags), m_services(std::move(services)), m_exitPassForm(exitPassForm)
+    : TScreenForm(std::move(services),
+                  ExitPassFormSource([&exitPassForm]() -> TExitPassForm& { return exitPassForm; }))
+{
+    m_exitPassForm = &exitPassForm;
+}
+
+TScreenForm::TScreenForm(ScreenFormServices services, ExitPassFormSource exitPassForm)
+    : QWidget(nullptr, CoverFlags), m_services(std::move(services)),
+      m_makeExitPassForm(std::move(exitPassForm))
 {
     setWindowTitle(QStringLiteral("Nimbra"));
     makeBlack(this);
@@ -75,6 +83,18 @@ TScreenForm::~TScreenForm()
 {
     if (m_filterInstalled)
         qApp->removeEventFilter(this);
+}
+
+TExitPassForm& TScreenForm::exitPassForm()
+{
+    if (!m_exitPassForm)
+        m_exitPassForm = &m_makeExitPassForm();
+    return *m_exitPassForm;
+}
+
+bool TScreenForm::promptVisible() const
+{
+    return m_exitPassForm && m_exitPassForm->isVisible();
 }
 
 QString TScreenForm::CurrentFile() const
@@ -135,8 +155,9 @@ void TScreenForm::FormCreate()
             m_services.messages->showMessage(nullptr,
                                              QStringLiteral("The lumet file does not exist."));
 
-        if (m_services.blanker)
-            m_services.blanker->holdOff();
+        // Held off once the cover is painted: the session bus is not worth
+        // waiting for before the screen is covered.
+        m_holdBlanker = true;
         m_keyboardFilter = true;
     } catch (...) {
         // The rest of the start is skipped, as for any failing handler; the
@@ -196,7 +217,13 @@ void TScreenForm::requestPlayer()
 void TScreenForm::loadPlayer()
 {
     Q_EMIT playerRequested();
-    if (m_closed || !m_services.loadPlayer)
+    if (m_closed)
+        return;
+    if (m_holdBlanker && m_services.blanker)
+        m_services.blanker->holdOff();
+    if (!ExitPassword.isEmpty())
+        exitPassForm();
+    if (!m_services.loadPlayer)
         return;
     QString error;
     std::unique_ptr<TShockwaveFlash> player = m_services.loadPlayer(Panel1, &error);
@@ -367,20 +394,21 @@ void TScreenForm::RequestExit(bool isKey)
         ClosePlayer();
         return;
     }
-    m_exitPassForm.Edit1->clear();
+    TExitPassForm& prompt = exitPassForm();
+    prompt.Edit1->clear();
     Timer1.start();
     // Only one window can hold the keyboard: the prompt takes it while it is
     // up, and the cover takes it back afterwards.
     m_grab->stop();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->geometry();
-        m_exitPassForm.adjustSize();
-        m_exitPassForm.move(area.center() - m_exitPassForm.rect().center());
+        prompt.adjustSize();
+        prompt.move(area.center() - prompt.rect().center());
     }
-    m_exitPassForm.winId();
-    if (QWindow* prompt = m_exitPassForm.windowHandle())
-        prompt->setTransientParent(windowHandle());
-    const int result = m_exitPassForm.exec();
+    prompt.winId();
+    if (QWindow* window = prompt.windowHandle())
+        window->setTransientParent(windowHandle());
+    const int result = prompt.exec();
     Timer1.stop();
     if (m_closed)
         return;
@@ -389,14 +417,15 @@ void TScreenForm::RequestExit(bool isKey)
     activateWindow();
     if (result != QDialog::Accepted)
         return;
-    if (PasswordMatches(m_exitPassForm.Edit1->text(), ExitPassword))
+    if (PasswordMatches(prompt.Edit1->text(), ExitPassword))
         ClosePlayer();
 }
 
 void TScreenForm::Timer1Timer()
 {
     Timer1.stop();
-    m_exitPassForm.reject();
+    if (m_exitPassForm)
+        m_exitPassForm->reject();
 }
 
 void TScreenForm::Timer2Timer()
@@ -414,7 +443,7 @@ bool TScreenForm::event(QEvent* event)
 void TScreenForm::WMActivate()
 {
     // The prompt holds the keyboard and the focus while it is up.
-    if (m_closed || Timer1.isActive() || m_exitPassForm.isVisible() || !isVisible())
+    if (m_closed || Timer1.isActive() || promptVisible() || !isVisible())
         return;
     if (!ExitPassword.isEmpty()) {
         raise();
@@ -432,8 +461,8 @@ void TScreenForm::ClosePlayer()
     Timer1.stop();
     Timer3.stop();
     Timer4.stop();
-    if (m_exitPassForm.isVisible())
-        m_exitPassForm.reject();
+    if (promptVisible())
+        m_exitPassForm->reject();
     m_grab->stop();
     hide();
     for (auto& cover : m_otherCovers)

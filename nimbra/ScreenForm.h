@@ -46,7 +46,14 @@ class TScreenForm : public QWidget
     Q_OBJECT
 
 public:
+    // Makes the password prompt when it is first needed.
+    using ExitPassFormSource = std::function<TExitPassForm&()>;
+
     TScreenForm(ScreenFormServices services, TExitPassForm& exitPassForm);
+    // A dialog's fonts and style cost more than the cover does: with a
+    // password set, the prompt is made after the cover's first paint; without
+    // one, never.
+    TScreenForm(ScreenFormServices services, ExitPassFormSource exitPassForm);
     ~TScreenForm() override;
 
     // Settings read by FormCreate.
@@ -112,16 +119,26 @@ private:
     void requestPlayer();
     void writeMovie(const QString& path);
     void nextMovie();
-    bool inputAllowed() const { return !Timer1.isActive() && !Timer2.isActive(); }
+    // The grace is over once its two seconds are, even when Timer2's
+    // timeout waits behind input that the busy event loop (the web engine
+    // loading) delivers in the same turn.
+    bool inputAllowed() const
+    {
+        return !Timer1.isActive() && (!Timer2.isActive() || Timer2.remainingTime() == 0);
+    }
+    TExitPassForm& exitPassForm();
+    bool promptVisible() const;
 
     ScreenFormServices m_services;
-    TExitPassForm& m_exitPassForm;
+    ExitPassFormSource m_makeExitPassForm;
+    TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
     std::unique_ptr<KeyboardGrab> m_grab;
     std::vector<std::unique_ptr<QWidget>> m_otherCovers;
     QString m_pendingMovie;
     bool m_filterInstalled = false;
     bool m_keyboardFilter = false;
+    bool m_holdBlanker = false; // FormCreate got that far
     bool m_playerRequested = false;
     bool m_closed = false;
     bool m_destroyed = false;

@@ -13,6 +13,10 @@
 
 #include <QEventLoop>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 int RunScreenSaverMode()
 {
     // A second full-screen start ends here, showing nothing, and leaves the
@@ -26,7 +30,7 @@ int RunScreenSaverMode()
     X11SystemBlanker blanker;
     X11TaskManagerGuard taskManagers;
     UnixSignalWatcher termination;
-    TExitPassForm exitPassForm(taskManagers);
+    std::optional<TExitPassForm> exitPassForm;
 
     ScreenFormServices services;
     services.registry = registry.backends();
@@ -35,7 +39,11 @@ int RunScreenSaverMode()
     services.listFile = DataFolder::forUser().movieListFile();
     services.loadPlayer = LoadShockwaveFlash;
 
-    TScreenForm form(std::move(services), exitPassForm);
+    TScreenForm form(std::move(services), [&]() -> TExitPassForm& {
+        if (!exitPassForm)
+            exitPassForm.emplace(taskManagers);
+        return *exitPassForm;
+    });
     QEventLoop loop;
     QObject::connect(&form, &TScreenForm::closed, &loop, &QEventLoop::quit);
     // A signal ends the player the way accepted input does, so that the
@@ -48,5 +56,12 @@ int RunScreenSaverMode()
         loop.exec();
     }
     form.FormDestroy();
-    return 0;
+    // Everything the run leaves behind is stored now. An orderly return
+    // would add the web engine's own shutdown, longer than the screen and
+    // the process should take to go after the user's key. Its processes end
+    // by themselves once their parent has, and the X server and the session
+    // bus drop the windows, the grabs and the blanker's hold with the
+    // connections.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

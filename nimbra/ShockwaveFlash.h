@@ -50,5 +50,9 @@ public:
 
 // Opens the player library from the program folder and makes a player as a
 // child of `parent`. On failure returns null and sets `error` to a message
-// for the user.
+// for the user. The first call sets up what the web engine needs of the
+// process (OpenGL included), so it belongs after the first window is shown.
 std::unique_ptr<TShockwaveFlash> LoadShockwaveFlash(QWidget* parent, QString* error);
+// The same from the library in `folder` (which ends with '/').
+std::unique_ptr<TShockwaveFlash> LoadShockwaveFlashFrom(const QString& folder, QWidget* parent,
+                                                        QString* error);

@@ -3,10 +3,12 @@
 
 #include "platform/web/WebEngineEnvironment.h"
 
-// The player library's web engine needs the process set up before the
-// application object exists; nimbra's main() calls this first. It costs
-// nothing and loads nothing of the engine.
+// The player library's web engine reads its environment when it starts;
+// nimbra's main() calls this first. It costs nothing and loads nothing: the
+// OpenGL context the engine shares is made by LoadShockwaveFlash() only, after
+// the first window is on screen (sharing contexts from the start would load
+// OpenGL before that window could appear).
 inline void PrepareShockwaveFlashProcess()
 {
-    prepareWebEngineProcess();
+    prepareWebEngineEnvironment();
 }

@@ -6,9 +6,16 @@
 // of its own calls this first thing in main() and stays free of the engine.
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QString>
 
 #include <unistd.h>
+
+// Qt GUI's global share context, which Qt WebEngine itself sets this way.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 // The environment part alone: enough as long as no web view exists yet.
 inline void prepareWebEngineEnvironment()
@@ -32,4 +39,25 @@ inline void prepareWebEngineProcess()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     prepareWebEngineEnvironment();
+}
+
+// For a program that made its application object without
+// prepareWebEngineProcess(), so that its first window appears without
+// loading OpenGL: call this after that window is up and before the library
+// that links the engine is opened. The engine, opened once the application
+// exists, only checks for the context that every web view shares; this makes
+// it as the engine's own start-up would have (a missing one crashes the
+// first view). Idempotent.
+inline void shareOpenGLContextsLate()
+{
+    if (qt_gl_global_share_context())
+        return;
+    // Lives as long as the process: the engine's views share it until the end.
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    // Not Qt::AA_ShareOpenGLContexts as well: Qt warns that it comes too late,
+    // and it only spares GL widgets a new context when they move to another
+    // window, which a player's view never does.
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,51 @@ TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
     form.FormDestroy();
 }
 
+// Nothing but the cover before its first paint: the session bus (the
+// blanker) and the prompt's dialog wait for it, and without a password no
+// prompt is made at all.
+TEST_F(ScreenFormTest, OnlyTheCoverComesBeforeItsFirstPaint)
+{
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "with a password" : "without a password");
+        if (password)
+            write(SettingsKeys::ScreenPassword, HashPassword(QStringLiteral("Secret")));
+        m_blanker.held = false;
+        ScreenFormServices s;
+        s.registry = backends();
+        s.messages = &m_messages;
+        s.blanker = &m_blanker;
+        s.listFile = listFile();
+        s.loadPlayer = [](QWidget* parent, QString*) {
+            return std::make_unique<FakeShockwaveFlash>(parent);
+        };
+        int made = 0;
+        TScreenForm form(std::move(s), [&]() -> TExitPassForm& {
+            ++made;
+            return m_prompt;
+        });
+        form.FormCreate();
+        QSignalSpy requested(&form, &TScreenForm::playerRequested);
+        form.showCover();
+        EXPECT_FALSE(m_blanker.held);
+        EXPECT_EQ(made, 0);
+        ASSERT_TRUE(requested.wait(10000));
+        EXPECT_TRUE(m_blanker.held);
+        EXPECT_EQ(made, password ? 1 : 0);
+
+        form.Timer2Timer();
+        if (password)
+            whenPrompted([this] { m_prompt.reject(); });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 0, 0, 0);
+        QApplication::sendEvent(&form, &press);
+        EXPECT_EQ(form.isClosed(), !password);
+        EXPECT_EQ(made, password ? 1 : 0) << "one prompt, made once";
+        form.ClosePlayer();
+        form.FormDestroy();
+        EXPECT_FALSE(m_blanker.held);
+    }
+}
+
 TEST_F(ScreenFormTest, APlayerThatCannotLoadLeavesABlackCoverThatStillEnds)
 {
     ScreenFormServices s;
@@ -352,6 +398,20 @@ TEST_F(ScreenFormTest, InputDuringTheGraceIsIgnored)
     EXPECT_FALSE(m_form->isClosed());
     endGrace();
     pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
+}
+
+TEST_F(ScreenFormTest, TheGraceEndsWithItsTimeEvenBeforeItsTimerIsDelivered)
+{
+    write(SettingsKeys::ScreenRestore, 2);
+    start();
+    // As after an event loop held up past the grace: the timer is due, its
+    // timeout not yet delivered when the input is.
+    m_form->Timer2.start(1);
+    QThread::msleep(20);
+    ASSERT_TRUE(m_form->Timer2.isActive());
+    moveMouse({10, 10});
+    moveMouse({20, 20});
     EXPECT_TRUE(m_form->isClosed());
 }
 
