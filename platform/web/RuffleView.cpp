@@ -42,6 +42,25 @@ const QString kPause =
 const QString kResume =
     kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
+// What the player needs less of than the engine gives by default, set before
+// any of the page's own scripts runs:
+// - Ruffle asks for the gamepads on every frame, and the first question
+//   starts the engine polling them sixty times a second for the page's
+//   life; a character on the desktop takes no gamepad input, so there are
+//   none.
+// - An audio context made with the default "interactive" latency wakes the
+//   page and the audio service every ten milliseconds or so, also while
+//   nothing sounds; a character's sound is not a live instrument and plays
+//   with "playback" latency unless its maker asks otherwise.
+const QString kPlayerCosts =
+    QStringLiteral("(function(){"
+                   "try{Object.defineProperty(Navigator.prototype,'getGamepads',"
+                   "{value:function(){return [];},configurable:true,writable:true});}catch(e){}"
+                   "var A=window.AudioContext;"
+                   "if(A)window.AudioContext=class AudioContext extends A{"
+                   "constructor(o){super(Object.assign({latencyHint:'playback'},o));}};"
+                   "})();");
+
 // A frozen page runs nothing: it is woken before anything is asked of it.
 void activate(QWebEnginePage* page)
 {
@@ -199,6 +218,13 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
 {
     m_page = new Page(m_view.get());
     m_view->setPage(m_page);
+    QWebEngineScript costs;
+    costs.setName(QStringLiteral("player-costs"));
+    costs.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    costs.setWorldId(QWebEngineScript::MainWorld);
+    costs.setRunsOnSubFrames(false);
+    costs.setSourceCode(kPlayerCosts);
+    m_page->scripts().insert(costs);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -220,6 +246,13 @@ RuffleView::~RuffleView() = default;
 void RuffleView::prepareProcess()
 {
     prepareWebEngineProcess();
+    // The character's sound is mixed in the program's own process rather than
+    // in a sandboxed process of its own: one process less for as long as the
+    // character plays, and no hop between processes for every buffer. The
+    // pages stay in their sandboxed renderers.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                        "AudioServiceOutOfProcess"));
 }
 
 void RuffleView::setConsoleHandler(std::function<void(const QString&)> handler)

@@ -20,8 +20,8 @@ public:
 
     // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
     // root (only then) turns off Chromium's sandbox, which refuses to start
-    // as root; with the GPU turned off, composes in software. Call before the
-    // QApplication is made (prepareWebEngineProcess()).
+    // as root; with the GPU turned off, composes in software; mixes sound in
+    // this process. Call before the QApplication is made.
     static void prepareProcess();
 
     // The page's console lines, for a page that reports through them. What a

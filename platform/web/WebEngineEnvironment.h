@@ -5,6 +5,8 @@
 // Qt WebEngine itself: a program that loads the engine later from a library
 // of its own calls this first thing in main() and stays free of the engine.
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QString>
@@ -29,6 +31,27 @@ inline void prepareWebEngineEnvironment()
             .contains(QLatin1String("--disable-gpu")) &&
         qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+}
+
+// `flags` (a QTWEBENGINE_CHROMIUM_FLAGS value) with `feature` added to its
+// --disable-features list. Chromium reads only the last --disable-features
+// switch, so a list the user gave is extended rather than followed by a
+// second one.
+inline QByteArray withDisabledChromiumFeature(const QByteArray& flags, const QByteArray& feature)
+{
+    static const QByteArray kSwitch = "--disable-features=";
+    QByteArrayList words = flags.split(' ');
+    words.removeAll(QByteArray());
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (!word->startsWith(kSwitch))
+            continue;
+        const QByteArrayList features = word->mid(kSwitch.size()).split(',');
+        if (!features.contains(feature))
+            word->append(features.last().isEmpty() ? feature : "," + feature);
+        return words.join(' ');
+    }
+    words.append(kSwitch + feature);
+    return words.join(' ');
 }
 
 // Shares OpenGL contexts, as Qt WebEngine requires before the application

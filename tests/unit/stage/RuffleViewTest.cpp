@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +28,21 @@ namespace {
 
 constexpr int kTimeoutMs = 90000; // the first frame takes seconds on a loaded machine
 const QSize kStage(160, 180);     // default.swf's frame
+
+// The names of this process's threads; the web engine's browser side,
+// where gamepads are polled, runs in it.
+QStringList threadNames()
+{
+    QStringList names;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll()).trimmed());
+    }
+    return names;
+}
 
 class RuffleViewTest : public ::testing::Test
 {
@@ -135,6 +152,31 @@ TEST_F(RuffleViewTest, soundRunsWithoutAClickAfterLoadAndAfterALoadAgain)
     reload();
     ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load again";
     EXPECT_EQ(audioState(), QStringLiteral("running"));
+}
+
+// A playing character must not keep the engine busy with what it never uses:
+// Ruffle asks for gamepads on every frame, and a page that gets them has the
+// engine poll them sixty times a second; an audio context at the default
+// "interactive" latency wakes the page every few milliseconds.
+TEST_F(RuffleViewTest, playingCharacterStartsNoGamepadPollAndHearsWithPlaybackLatency)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(framesChange()) << "the character never moved";
+    pumpEvents(1000); // the poll, once asked for, starts within a frame or two
+    EXPECT_FALSE(threadNames().contains(QStringLiteral("Gamepad polling")))
+        << "a gamepad poll runs beside the character";
+
+    const auto latencies = runPageScript(
+        m_view.view()->page(),
+        QStringLiteral("var d=new AudioContext(),l=new AudioContext({latencyHint:'interactive'});"
+                       "[d.baseLatency,l.baseLatency]"),
+        kTimeoutMs);
+    ASSERT_TRUE(latencies);
+    const QVariantList pair = latencies->toList();
+    ASSERT_EQ(pair.size(), 2);
+    // A maker's own choice stays; the page's default is the longer one.
+    EXPECT_GT(pair[0].toDouble(), pair[1].toDouble());
 }
 
 TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)

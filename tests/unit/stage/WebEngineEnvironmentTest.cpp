@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Chromium switches the stage view adds to the user's own.
+#include "platform/web/WebEngineEnvironment.h"
+#include "support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FeatureCase
+{
+    const char* what;
+    const char* flags;
+    const char* expected;
+};
+
+class DisabledFeature : public ::testing::TestWithParam<FeatureCase>
+{
+};
+
+TEST_P(DisabledFeature, joinsTheOneListChromiumReads)
+{
+    const FeatureCase& c = GetParam();
+    EXPECT_EQ(withDisabledChromiumFeature(c.flags, "Audio"), QByteArray(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DisabledFeature,
+    ::testing::Values(FeatureCase{"none", "", "--disable-features=Audio"},
+                      FeatureCase{"other switches kept", "--disable-gpu  --v=1",
+                                  "--disable-gpu --v=1 --disable-features=Audio"},
+                      // A second --disable-features would hide the user's.
+                      FeatureCase{"user list extended", "--disable-features=A,B --disable-gpu",
+                                  "--disable-features=A,B,Audio --disable-gpu"},
+                      FeatureCase{"only the last of two lists counts",
+                                  "--disable-features=A --disable-features=B",
+                                  "--disable-features=A --disable-features=B,Audio"},
+                      FeatureCase{"empty list", "--disable-features=", "--disable-features=Audio"},
+                      FeatureCase{"already there", "--disable-features=Audio,B",
+                                  "--disable-features=Audio,B"},
+                      FeatureCase{"a longer name is another feature", "--disable-features=AudioX",
+                                  "--disable-features=AudioX,Audio"},
+                      FeatureCase{"enabled list untouched", "--enable-features=Audio",
+                                  "--enable-features=Audio --disable-features=Audio"}),
+    caseName<FeatureCase>);
+
+} // namespace
