@@ -42,9 +42,9 @@ public:
     // gives it back its whole area. A concealed window still counts as shown
     // for the program and its web view, which goes on drawing; nothing of it
     // reaches the screen or a screen copy, and clicks pass through it.
-    // Drawing into a concealed window is lost: a caller that reveals it
-    // draws it again at once (the reveal is sent together with that
-    // drawing, not on its own). Does nothing when `window` has no native
-    // window or the display is not X11.
+    // Drawing into a concealed window is lost: a reveal puts the window's
+    // current picture in, in one step with the reveal, so that neither the
+    // screen nor a screen copy sees the window without it. Does nothing
+    // when `window` has no native window or the display is not X11.
     virtual void setConcealed(QWindow* window, bool concealed) = 0;
 };

@@ -224,10 +224,8 @@ void Stage::reveal(quint64 ticket)
     m_concealed = false;
     if (!m_services.desktop)
         return;
-    // Drawing into a concealed window is lost, so the display still holds
-    // the picture from before: the newest frame is painted and handed over
-    // right behind the request that reveals the window, before the display
-    // shows what it holds.
+    // The reveal shows the newest frame at once; the toolkit's own drawing
+    // follows in step.
     m_services.desktop->setConcealed(m_window.windowHandle(), false);
     m_window.repaint();
 }

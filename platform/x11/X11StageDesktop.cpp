@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 #include <QWindow>
 
 #include <X11/Xatom.h>
@@ -94,6 +95,29 @@ QImage readRoot(Display* display, const QRect& area)
     }
     XDestroyImage(shot);
     return image;
+}
+
+// Draws `picture` (device pixels) into the window `id` of depth 24 or 32.
+void putPicture(Display* display, ::Window id, const QImage& picture)
+{
+    XWindowAttributes attributes{};
+    if (picture.isNull() || !XGetWindowAttributes(display, id, &attributes) ||
+        (attributes.depth != 24 && attributes.depth != 32))
+        return;
+    // Premultiplied ARGB in memory is the pixel layout of both depths.
+    QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    XImage* image = XCreateImage(
+        display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+        reinterpret_cast<char*>(pixels.bits()), static_cast<unsigned>(pixels.width()),
+        static_cast<unsigned>(pixels.height()), 32, static_cast<int>(pixels.bytesPerLine()));
+    if (!image)
+        return;
+    GC gc = XCreateGC(display, id, 0, nullptr);
+    XPutImage(display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(pixels.width()),
+              static_cast<unsigned>(pixels.height()));
+    XFreeGC(display, gc);
+    image->data = nullptr; // the pixels belong to `pixels`
+    XDestroyImage(image);
 }
 
 } // namespace
@@ -195,15 +219,37 @@ void X11StageDesktop::setConcealed(QWindow* window, bool concealed)
     // Unmapping would do it too, but a hidden web view draws nothing: the
     // window stays mapped with an empty shape (nothing drawn, nothing
     // clicked), and the window manager shapes its frame to match.
-    for (const int kind : {ShapeBounding, ShapeInput}) {
-        if (concealed)
+    if (concealed) {
+        for (const int kind : {ShapeBounding, ShapeInput})
             XShapeCombineRectangles(display, id, kind, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-        else
-            XShapeCombineMask(display, id, kind, 0, 0, None, ShapeSet);
-    }
-    // Revealed, the window shows what the display last kept of it: the
-    // caller's drawing must travel with this request, and the toolkit
-    // sends both at its next flush.
-    if (concealed)
         XFlush(display);
+        return;
+    }
+    // Revealed, the window would show what the server kept of it (black,
+    // for a window with an alpha channel) until the toolkit has handled the
+    // exposure and drawn, and a screen copy could come in between. The
+    // server is held for this client while the shape goes and the widget's
+    // current picture is put in, so no other client sees the window before.
+    XGrabServer(display);
+    for (const int kind : {ShapeBounding, ShapeInput})
+        XShapeCombineMask(display, id, kind, 0, 0, None, ShapeSet);
+    // A reparenting window manager copies the shape to its frame only once
+    // it has seen the change: until then the frame would still hide the
+    // window and swallow the picture. The frame gets the shape it would
+    // get from the manager (none) in the same step.
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, id, &root, &parent, &children, &count)) {
+        if (children)
+            XFree(children);
+        if (parent && parent != root)
+            for (const int kind : {ShapeBounding, ShapeInput})
+                XShapeCombineMask(display, parent, kind, 0, 0, None, ShapeSet);
+    }
+    if (QWidget* widget = QWidget::find(window->winId()))
+        putPicture(display, id, widget->grab().toImage());
+    XUngrabServer(display);
+    XFlush(display);
 }
