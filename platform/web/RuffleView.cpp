@@ -61,6 +61,37 @@ const QString kPlayerCosts =
                    "constructor(o){super(Object.assign({latencyHint:'playback'},o));}};"
                    "})();");
 
+// Ruffle asks for an animation frame at the screen's rate (sixty a second)
+// and runs the movie's frames as their time comes, so a movie of 24 frames a
+// second costs the page sixty rounds of work. Its asks are answered once per
+// movie frame instead, in time with the screen still, and with the time that
+// frame was due, so that every answer runs exactly one movie frame. A movie
+// of 50 frames or more, or before its rate is known, gets every screen frame.
+const QString kFramePacing = QStringLiteral(
+    "(function(){"
+    "var screenFrame=window.requestAnimationFrame,cancelScreenFrame=window.cancelAnimationFrame;"
+    "var player=null,rate=0,origin=0,last=-1,ids=0,waiting={};"
+    "function movieRate(){"
+    "if(!player||!player.isConnected)"
+    "player=document.querySelector('ruffle-embed,ruffle-object,ruffle-player');"
+    "var m=null;try{m=player&&player.metadata;}catch(e){}"
+    "var r=m?+m.frameRate:0;return r>0&&r<50?r:0;}"
+    "window.requestAnimationFrame=function(callback){"
+    "var id=++ids,r=movieRate(),now=performance.now();"
+    "if(!r){waiting[id]={frame:screenFrame.call(window,function(t){delete waiting[id];"
+    "callback(t);})};return id;}"
+    "if(r!==rate){rate=r;origin=now;last=-1;}"
+    "var step=1000/r,k=Math.max(last+1,Math.ceil((now-origin)/step)),due=origin+k*step;"
+    "function ask(){waiting[id]={frame:screenFrame.call(window,function(){"
+    "delete waiting[id];if(k>last)last=k;callback(due);})};}"
+    // The screen frame that holds `due` can start up to half a frame before it.
+    "var wait=due-now-8;if(wait>1)waiting[id]={timer:setTimeout(ask,wait)};else ask();"
+    "return id;};"
+    "window.cancelAnimationFrame=function(id){var w=waiting[id];if(!w)return;"
+    "delete waiting[id];if(w.timer)clearTimeout(w.timer);"
+    "if(w.frame)cancelScreenFrame.call(window,w.frame);};"
+    "})();");
+
 // A frozen page runs nothing: it is woken before anything is asked of it.
 void activate(QWebEnginePage* page)
 {
@@ -223,7 +254,7 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
     costs.setInjectionPoint(QWebEngineScript::DocumentCreation);
     costs.setWorldId(QWebEngineScript::MainWorld);
     costs.setRunsOnSubFrames(false);
-    costs.setSourceCode(kPlayerCosts);
+    costs.setSourceCode(kPlayerCosts + kFramePacing);
     m_page->scripts().insert(costs);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();
@@ -246,13 +277,6 @@ RuffleView::~RuffleView() = default;
 void RuffleView::prepareProcess()
 {
     prepareWebEngineProcess();
-    // The character's sound is mixed in the program's own process rather than
-    // in a sandboxed process of its own: one process less for as long as the
-    // character plays, and no hop between processes for every buffer. The
-    // pages stay in their sandboxed renderers.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-                                        "AudioServiceOutOfProcess"));
 }
 
 void RuffleView::setConsoleHandler(std::function<void(const QString&)> handler)

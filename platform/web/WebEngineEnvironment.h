@@ -19,20 +19,6 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 QT_END_NAMESPACE
 
-// The environment part alone: enough as long as no web view exists yet.
-inline void prepareWebEngineEnvironment()
-{
-    // Chromium will not start its sandbox as root. A normal user keeps it.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Without the GPU, Qt Quick's own software renderer composes the page
-    // at little more than half the cost of its emulated OpenGL.
-    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-            .contains(QLatin1String("--disable-gpu")) &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-}
-
 // `flags` (a QTWEBENGINE_CHROMIUM_FLAGS value) with `feature` added to its
 // --disable-features list. Chromium reads only the last --disable-features
 // switch, so a list the user gave is extended rather than followed by a
@@ -52,6 +38,27 @@ inline QByteArray withDisabledChromiumFeature(const QByteArray& flags, const QBy
     }
     words.append(kSwitch + feature);
     return words.join(' ');
+}
+
+// The environment part alone: enough as long as no web view exists yet.
+inline void prepareWebEngineEnvironment()
+{
+    // A movie's sound is mixed in the program's own process rather than in a
+    // sandboxed process of its own: one process less for as long as a movie
+    // plays, and no hop between processes for every buffer. The pages stay in
+    // their sandboxed renderers.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                        "AudioServiceOutOfProcess"));
+    // Chromium will not start its sandbox as root. A normal user keeps it.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the GPU, Qt Quick's own software renderer composes the page
+    // at little more than half the cost of its emulated OpenGL.
+    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+            .contains(QLatin1String("--disable-gpu")) &&
+        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 // Shares OpenGL contexts, as Qt WebEngine requires before the application

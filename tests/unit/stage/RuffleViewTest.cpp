@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -177,6 +178,40 @@ TEST_F(RuffleViewTest, playingCharacterStartsNoGamepadPollAndHearsWithPlaybackLa
     ASSERT_EQ(pair.size(), 2);
     // A maker's own choice stays; the page's default is the longer one.
     EXPECT_GT(pair[0].toDouble(), pair[1].toDouble());
+}
+
+// A movie of 24 frames a second is asked to draw 24 times a second, not at
+// the screen's sixty, and every answer runs exactly one movie frame: the
+// times the player is given lie a whole number of movie frames apart, and
+// one frame apart but for a late answer.
+TEST_F(RuffleViewTest, playerIsWokenOncePerMovieFrame)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(framesChange()) << "the character never moved";
+    // Seen from the player's side: the calls it makes from now on.
+    ASSERT_TRUE(runPageScript(
+        m_view.view()->page(),
+        QStringLiteral("window.seen=[];var ask=window.requestAnimationFrame;"
+                       "window.requestAnimationFrame=function(f){return ask.call(window,"
+                       "function(t){window.seen.push(t);f(t);});};true;"),
+        kTimeoutMs));
+    pumpEvents(2000);
+    const auto seen =
+        runPageScript(m_view.view()->page(), QStringLiteral("window.seen"), kTimeoutMs);
+    ASSERT_TRUE(seen);
+    const QVariantList times = seen->toList();
+    ASSERT_GE(times.size(), 5) << "the player was hardly woken at all";
+    EXPECT_LE(times.size(), 2 * 24 + 3) << "woken more often than the movie has frames";
+    const double step = 1000.0 / 24;
+    int single = 0;
+    for (int i = 1; i < times.size(); ++i) {
+        const double frames = (times[i].toDouble() - times[i - 1].toDouble()) / step;
+        ASSERT_GE(frames, 0.999) << "an answer that runs no movie frame, at " << i;
+        ASSERT_NEAR(frames, std::round(frames), 0.001) << "a part of a frame, at " << i;
+        single += std::round(frames) == 1;
+    }
+    EXPECT_GE(single, (times.size() - 1) / 2) << "most answers were late";
 }
 
 TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
