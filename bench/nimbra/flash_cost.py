@@ -7,9 +7,10 @@ library's control playing ScreenSaver/Sunrise.swf at its own size, then a
 bare QWebEngineView in which Ruffle plays the same movie at the same size
 (flash_bench_helper control / bare). Prints for both process trees the CPU
 (percent of one core) and the mean PSS over 20 s of playing, and their
-ratios (goals: CPU <= 1.05x, PSS <= 1.05x). Then the control's frame number
-against the frame its picture shows, over 60 s (goal: never more than one
-frame off).
+ratios (goals: CPU <= 1.05x, PSS <= 1.05x), three rounds by default, with
+the median and spread of the ratios. Then the control's frame number against
+the frame its picture shows, over 60 s (goal: never more than one frame
+off).
 
     python3 bench/nimbra/flash_cost.py [build folder, default: build] [rounds]
 """
@@ -22,10 +23,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from proc_sampling import TICKS, cpu_ticks, pss_kib  # noqa: E402
+from proc_sampling import TICKS, cpu_ticks, pss_kib, spread  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 APP = os.path.join(BUILD, "app")
 HELPER = os.path.join(BUILD, "bench", "nimbra", "flash_bench_helper")
 MOVIE = os.path.join(APP, "ScreenSaver", "Sunrise.swf")
@@ -81,10 +82,8 @@ def main():
                   f"bare {bc:.1f} % CPU, {bp:.0f} MiB PSS")
             cpu_ratios.append(cc / bc if bc > 0 else float("inf"))
             pss_ratios.append(cp / bp if bp > 0 else float("inf"))
-        cpu_ratios.sort()
-        pss_ratios.sort()
-        print(f"CPU ratio control/bare: {cpu_ratios[len(cpu_ratios) // 2]:.2f}x (goal <= 1.05x)")
-        print(f"PSS ratio control/bare: {pss_ratios[len(pss_ratios) // 2]:.2f}x (goal <= 1.05x)")
+        print(f"CPU ratio control/bare, median (min-max): {spread(cpu_ratios)}x (goal <= 1.05x)")
+        print(f"PSS ratio control/bare, median (min-max): {spread(pss_ratios)}x (goal <= 1.05x)")
         frames = subprocess.run([HELPER, "frames", APP, str(FRAME_SECONDS)], env=env,
                                 capture_output=True, text=True)
         line = next((l for l in frames.stdout.splitlines() if l.startswith("frames:")), None)
