@@ -70,7 +70,9 @@ const QString kPlayerCosts =
 const QString kFramePacing = QStringLiteral(
     "(function(){"
     "var screenFrame=window.requestAnimationFrame,cancelScreenFrame=window.cancelAnimationFrame;"
-    "var player=null,rate=0,origin=0,last=-1,ids=0,waiting={};"
+    "var player=null,rate=0,origin=0,last=-1,ids=0,waiting={},given=0;"
+    // Never a time before one already given, when the pacing starts or stops.
+    "function give(callback,t){if(t<given)t=given;given=t;callback(t);}"
     "function movieRate(){"
     "if(!player||!player.isConnected)"
     "player=document.querySelector('ruffle-embed,ruffle-object,ruffle-player');"
@@ -79,11 +81,11 @@ const QString kFramePacing = QStringLiteral(
     "window.requestAnimationFrame=function(callback){"
     "var id=++ids,r=movieRate(),now=performance.now();"
     "if(!r){waiting[id]={frame:screenFrame.call(window,function(t){delete waiting[id];"
-    "callback(t);})};return id;}"
+    "give(callback,t);})};return id;}"
     "if(r!==rate){rate=r;origin=now;last=-1;}"
     "var step=1000/r,k=Math.max(last+1,Math.ceil((now-origin)/step)),due=origin+k*step;"
     "function ask(){waiting[id]={frame:screenFrame.call(window,function(){"
-    "delete waiting[id];if(k>last)last=k;callback(due);})};}"
+    "delete waiting[id];if(k>last)last=k;give(callback,due);})};}"
     // The screen frame that holds `due` can start up to half a frame before it.
     "var wait=due-now-8;if(wait>1)waiting[id]={timer:setTimeout(ask,wait)};else ask();"
     "return id;};"
