@@ -62,9 +62,10 @@ inline void prepareWebEngineEnvironment()
 }
 
 // Shares OpenGL contexts, as Qt WebEngine requires before the application
-// object is made, and when running as root (only then) turns off Chromium's
-// sandbox, which refuses to start as root; with the GPU turned off, composes
-// in software.
+// object is made, and prepares the environment as above: when running as
+// root (only then) turns off Chromium's sandbox, which refuses to start as
+// root; with the GPU turned off, composes in software; mixes sound in this
+// process.
 inline void prepareWebEngineProcess()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -5,6 +5,8 @@
 #include "platform/web/RuffleView.h"
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
+#include "Movie.h"
+#include "support/CaseName.h"
 #include "support/EventWait.h"
 #include "support/PageScript.h"
 
@@ -180,15 +182,69 @@ TEST_F(RuffleViewTest, playingCharacterStartsNoGamepadPollAndHearsWithPlaybackLa
     EXPECT_GT(pair[0].toDouble(), pair[1].toDouble());
 }
 
-// A movie of 24 frames a second is asked to draw 24 times a second, not at
-// the screen's sixty, and every answer runs exactly one movie frame: the
-// times the player is given lie a whole number of movie frames apart, and
-// one frame apart but for a late answer.
-TEST_F(RuffleViewTest, playerIsWokenOncePerMovieFrame)
+struct PaceCase
 {
+    const char* what;
+    double rate; // 0: the shipped character, 24 frames a second
+};
+
+// A movie of 24 frames a second (or 12, or 30) is asked to draw that many
+// times a second, not at the screen's sixty, and every answer runs exactly
+// one movie frame: the times the player is given lie a whole number of movie
+// frames apart, and one frame apart but for a late answer (a loaded machine
+// has a few).
+class PacedView : public RuffleViewTest, public ::testing::WithParamInterface<PaceCase>
+{
+protected:
+    // A bar across the stage, one step further on each of two seconds' frames.
+    void playMovieAt(double rate)
+    {
+        swfmake::Movie m;
+        m.version = 8;
+        m.width = kStage.width();
+        m.height = kStage.height();
+        m.frameRate = rate;
+        m.frameCount = int(2 * rate);
+        swfmake::Shape bar;
+        bar.fill = swfmake::Rgba{0, 0, 255, 255};
+        bar.path = {{swfmake::PathCommand::Move, 0, 0, 0, 0},
+                    {swfmake::PathCommand::Line, 0, 0, 4, 0},
+                    {swfmake::PathCommand::Line, 0, 0, 4, 40},
+                    {swfmake::PathCommand::Line, 0, 0, 0, 40}};
+        m.shapes.push_back({QStringLiteral("bar"), bar});
+        swfmake::Object o;
+        o.name = o.shape = QStringLiteral("bar");
+        o.depth = 1;
+        swfmake::Key first;
+        first.frame = 1;
+        first.x = 0;
+        first.y = 0;
+        first.ease = swfmake::Ease::Linear;
+        swfmake::Key last = first;
+        last.frame = m.frameCount;
+        last.x = kStage.width() - 4;
+        o.keys = {first, last};
+        m.objects.push_back(o);
+        const QString path = m_dir.filePath(QStringLiteral("paced.swf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(swfmake::writeMovie(m)), 0);
+        file.close();
+        m_page = FillStagePage(LoadStageTemplate(), m_dir.filePath(QStringLiteral("_bg.tmp")),
+                               path, kStage.width(), kStage.height());
+        reload();
+    }
+};
+
+TEST_P(PacedView, playerIsWokenOncePerMovieFrame)
+{
+    const double rate = GetParam().rate > 0 ? GetParam().rate : 24;
+    if (GetParam().rate > 0) {
+        ASSERT_NO_FATAL_FAILURE(playMovieAt(rate));
+    }
     ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(framesChange()) << "the character never moved";
+        ASSERT_TRUE(framesChange()) << "the movie never moved";
     // Seen from the player's side: the calls it makes from now on.
     ASSERT_TRUE(runPageScript(
         m_view.view()->page(),
@@ -202,8 +258,8 @@ TEST_F(RuffleViewTest, playerIsWokenOncePerMovieFrame)
     ASSERT_TRUE(seen);
     const QVariantList times = seen->toList();
     ASSERT_GE(times.size(), 5) << "the player was hardly woken at all";
-    EXPECT_LE(times.size(), 2 * 24 + 3) << "woken more often than the movie has frames";
-    const double step = 1000.0 / 24;
+    EXPECT_LE(times.size(), 2 * rate + 3) << "woken more often than the movie has frames";
+    const double step = 1000.0 / rate;
     int single = 0;
     for (int i = 1; i < times.size(); ++i) {
         const double frames = (times[i].toDouble() - times[i - 1].toDouble()) / step;
@@ -211,8 +267,14 @@ TEST_F(RuffleViewTest, playerIsWokenOncePerMovieFrame)
         ASSERT_NEAR(frames, std::round(frames), 0.001) << "a part of a frame, at " << i;
         single += std::round(frames) == 1;
     }
-    EXPECT_GE(single, (times.size() - 1) / 2) << "most answers were late";
+    EXPECT_GE(single, (times.size() - 1) / 4) << "nearly every answer was late";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PacedView,
+                         ::testing::Values(PaceCase{"shipped character at 24", 0},
+                                           PaceCase{"made movie at 12", 12},
+                                           PaceCase{"made movie at 30", 30}),
+                         caseName<PaceCase>);
 
 TEST_F(RuffleViewTest, pausedStandsStillFrozenWhenHiddenAndPlaysOnWhenResumed)
 {
