@@ -3,9 +3,9 @@
 // played by Ruffle in Qt WebEngine. Its own main, as the engine must be set
 // up before the application object exists.
 #include "platform/web/RuffleView.h"
+#include "Movie.h"
 #include "lumet/stage/BackdropJpeg.h"
 #include "lumet/stage/StagePage.h"
-#include "Movie.h"
 #include "support/CaseName.h"
 #include "support/EventWait.h"
 #include "support/PageScript.h"
@@ -230,8 +230,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_GT(file.write(swfmake::writeMovie(m)), 0);
         file.close();
-        m_page = FillStagePage(LoadStageTemplate(), m_dir.filePath(QStringLiteral("_bg.tmp")),
-                               path, kStage.width(), kStage.height());
+        m_page = FillStagePage(LoadStageTemplate(), m_dir.filePath(QStringLiteral("_bg.tmp")), path,
+                               kStage.width(), kStage.height());
         reload();
     }
 };
