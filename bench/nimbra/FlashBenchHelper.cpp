@@ -106,13 +106,8 @@ QByteArray barMovie()
     m.frameRate = 24;
     m.frameCount = kBarFrames;
     m.background = swfmake::Rgba{0, 0, 0, 255};
-    swfmake::Shape bar;
-    bar.fill = swfmake::Rgba{255, 255, 255, 255};
-    bar.path = {{swfmake::PathCommand::Move, 0, 0, 0, 0},
-                {swfmake::PathCommand::Line, 0, 0, kBarStep, 0},
-                {swfmake::PathCommand::Line, 0, 0, kBarStep, 40},
-                {swfmake::PathCommand::Line, 0, 0, 0, 40}};
-    m.shapes.push_back({QStringLiteral("bar"), bar});
+    m.shapes.push_back({QStringLiteral("bar"),
+                        swfmake::rectangle(kBarStep, 40, swfmake::Rgba{255, 255, 255, 255})});
     swfmake::Object o;
     o.name = QStringLiteral("bar");
     o.shape = QStringLiteral("bar");

@@ -108,6 +108,17 @@ void validate(const Movie& movie)
 
 } // namespace
 
+Shape rectangle(double width, double height, Rgba fill)
+{
+    Shape shape;
+    shape.fill = fill;
+    shape.path = {{PathCommand::Move, 0, 0, 0, 0},
+                  {PathCommand::Line, 0, 0, width, 0},
+                  {PathCommand::Line, 0, 0, width, height},
+                  {PathCommand::Line, 0, 0, 0, height}};
+    return shape;
+}
+
 Matrix objectMatrix(const Movie& movie, const Object& object, int frame)
 {
     Matrix m = ownMatrix(object, frame);

@@ -54,11 +54,14 @@ struct Movie
     int frameCount = 1;
     std::optional<Rgba> background; // none: transparent in a transparent player
     bool compress = false;
-    bool actionScript3 = false; // FileAttributes says ActionScript 3 (no code is written)
+    bool actionScript3 = false;   // FileAttributes says ActionScript 3 (no code is written)
     std::optional<int> stopFrame; // the movie stops itself on this frame
     std::vector<NamedShape> shapes;
     std::vector<Object> objects;
 };
+
+// A filled rectangle from the origin, `width` by `height` pixels.
+Shape rectangle(double width, double height, Rgba fill);
 
 // The transform of `object` on `frame` (1-based), its parents' included.
 Matrix objectMatrix(const Movie& movie, const Object& object, int frame);

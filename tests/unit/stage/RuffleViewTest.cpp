@@ -205,13 +205,7 @@ protected:
         m.height = kStage.height();
         m.frameRate = rate;
         m.frameCount = int(2 * rate);
-        swfmake::Shape bar;
-        bar.fill = swfmake::Rgba{0, 0, 255, 255};
-        bar.path = {{swfmake::PathCommand::Move, 0, 0, 0, 0},
-                    {swfmake::PathCommand::Line, 0, 0, 4, 0},
-                    {swfmake::PathCommand::Line, 0, 0, 4, 40},
-                    {swfmake::PathCommand::Line, 0, 0, 0, 40}};
-        m.shapes.push_back({QStringLiteral("bar"), bar});
+        m.shapes.push_back({QStringLiteral("bar"), swfmake::rectangle(4, 40, {0, 0, 255, 255})});
         swfmake::Object o;
         o.name = o.shape = QStringLiteral("bar");
         o.depth = 1;
