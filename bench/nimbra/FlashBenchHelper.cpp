@@ -108,20 +108,8 @@ QByteArray barMovie()
     m.background = swfmake::Rgba{0, 0, 0, 255};
     m.shapes.push_back({QStringLiteral("bar"),
                         swfmake::rectangle(kBarStep, 40, swfmake::Rgba{255, 255, 255, 255})});
-    swfmake::Object o;
-    o.name = QStringLiteral("bar");
-    o.shape = QStringLiteral("bar");
-    o.depth = 1;
-    swfmake::Key first;
-    first.frame = 1;
-    first.x = 0;
-    first.y = 0;
-    first.ease = swfmake::Ease::Linear;
-    swfmake::Key last = first;
-    last.frame = kBarFrames;
-    last.x = kBarStep * (kBarFrames - 1);
-    o.keys = {first, last};
-    m.objects.push_back(o);
+    m.objects.push_back(
+        swfmake::slide(QStringLiteral("bar"), 1, kBarStep * (kBarFrames - 1), kBarFrames));
     return swfmake::writeMovie(m);
 }
 

@@ -119,6 +119,22 @@ Shape rectangle(double width, double height, Rgba fill)
     return shape;
 }
 
+Object slide(const QString& shape, int depth, double toX, int lastFrame)
+{
+    Object o;
+    o.name = o.shape = shape;
+    o.depth = depth;
+    Key first;
+    first.x = 0;
+    first.y = 0;
+    first.ease = Ease::Linear;
+    Key last = first;
+    last.frame = lastFrame;
+    last.x = toX;
+    o.keys = {first, last};
+    return o;
+}
+
 Matrix objectMatrix(const Movie& movie, const Object& object, int frame)
 {
     Matrix m = ownMatrix(object, frame);

@@ -63,6 +63,10 @@ struct Movie
 // A filled rectangle from the origin, `width` by `height` pixels.
 Shape rectangle(double width, double height, Rgba fill);
 
+// The shape named `shape` (the object takes its name) at `depth`, moving at
+// an even pace from the origin on frame 1 to (`toX`, 0) on `lastFrame`.
+Object slide(const QString& shape, int depth, double toX, int lastFrame);
+
 // The transform of `object` on `frame` (1-based), its parents' included.
 Matrix objectMatrix(const Movie& movie, const Object& object, int frame);
 

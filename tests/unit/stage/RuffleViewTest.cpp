@@ -206,19 +206,8 @@ protected:
         m.frameRate = rate;
         m.frameCount = int(2 * rate);
         m.shapes.push_back({QStringLiteral("bar"), swfmake::rectangle(4, 40, {0, 0, 255, 255})});
-        swfmake::Object o;
-        o.name = o.shape = QStringLiteral("bar");
-        o.depth = 1;
-        swfmake::Key first;
-        first.frame = 1;
-        first.x = 0;
-        first.y = 0;
-        first.ease = swfmake::Ease::Linear;
-        swfmake::Key last = first;
-        last.frame = m.frameCount;
-        last.x = kStage.width() - 4;
-        o.keys = {first, last};
-        m.objects.push_back(o);
+        m.objects.push_back(
+            swfmake::slide(QStringLiteral("bar"), 1, kStage.width() - 4, m.frameCount));
         const QString path = m_dir.filePath(QStringLiteral("paced.swf"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
