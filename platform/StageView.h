@@ -49,4 +49,8 @@ public:
     // nothing (the window must have an alpha channel), or paints those
     // places white, as a browser does. Applies to the pages loaded after.
     virtual void setTransparentBackground(bool transparent) = 0;
+    // Whether the pages loaded after may make sound (the default). A page
+    // whose movie can make none is given no audio output at all, so that
+    // nothing mixes and plays its silence. Applies to the pages loaded after.
+    virtual void setAudioOutput(bool enabled) = 0;
 };

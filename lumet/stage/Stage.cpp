@@ -8,6 +8,7 @@
 #include "platform/StageDesktop.h"
 #include "platform/StageView.h"
 #include "shared/SettingsKeys.h"
+#include "shared/SwfSound.h"
 #include "shared/Swfinf.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ void Stage::BuildStage()
         m_view->swapBackdrop(picture, [this, ticket] { reveal(ticket); });
     } else {
         m_pageComplete = false;
+        m_pageMaySound = SwfMaySound(m_pageMovie);
         if (m_character.shown()) {
             loadPage();
         } else {
@@ -241,6 +243,7 @@ void Stage::loadPage()
         const quint64 ticket = awaitReveal();
         m_view->whenDrawn([this, ticket] { reveal(ticket); });
         m_view->setTransparentBackground(m_translucent);
+        m_view->setAudioOutput(m_pageMaySound);
         m_view->loadPage(m_page, m_services.pageBase);
     }
     // A new page plays; no earlier pause may touch it.

@@ -226,7 +226,8 @@ private:
     // What the page in the view shows, and whether it may show yet.
     QString m_pageMovie; // the movie and size of m_page
     QSize m_pageSize;
-    QString m_viewMovie; // those of the page last loaded into the view
+    bool m_pageMaySound = true; // the movie of m_page may make sound
+    QString m_viewMovie;        // those of the page last loaded into the view
     QSize m_viewSize;
     bool m_viewTranslucent = false;
     int m_backdropVersion = 0;  // tells each swapped backdrop from the last

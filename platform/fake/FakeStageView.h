@@ -48,6 +48,7 @@ public:
     void freeze() override { log.append(QStringLiteral("freeze")); }
     void resume() override { log.append(QStringLiteral("resume")); }
     void setTransparentBackground(bool on) override { transparent = on; }
+    void setAudioOutput(bool enabled) override { audioOutput = enabled; }
 
     // The page reports itself loaded (or failed).
     void complete(bool ok)
@@ -78,6 +79,7 @@ public:
     QStringList scripts;
     QStringList log;
     bool transparent = false;
+    bool audioOutput = true;
     bool holdPauses = false;
     std::vector<std::function<void()>> held;
 

@@ -94,6 +94,12 @@ const QString kFramePacing = QStringLiteral(
     "if(w.frame)cancelScreenFrame.call(window,w.frame);};"
     "})();");
 
+// A page without audio contexts: Ruffle then plays through its silent audio
+// backend, with no audio output opened and nothing mixed.
+const QString kNoAudioOutputName = QStringLiteral("no-audio-output");
+const QString kNoAudioOutput =
+    QStringLiteral("window.AudioContext=undefined;window.webkitAudioContext=undefined;");
+
 // A frozen page runs nothing: it is woken before anything is asked of it.
 void activate(QWebEnginePage* page)
 {
@@ -397,4 +403,20 @@ void RuffleView::resume()
 void RuffleView::setTransparentBackground(bool transparent)
 {
     m_view->page()->setBackgroundColor(transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+}
+
+void RuffleView::setAudioOutput(bool enabled)
+{
+    QWebEngineScriptCollection& scripts = m_view->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(kNoAudioOutputName))
+        scripts.remove(old);
+    if (enabled)
+        return;
+    QWebEngineScript silence;
+    silence.setName(kNoAudioOutputName);
+    silence.setSourceCode(kNoAudioOutput);
+    silence.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    silence.setWorldId(QWebEngineScript::MainWorld);
+    silence.setRunsOnSubFrames(false);
+    scripts.insert(silence);
 }

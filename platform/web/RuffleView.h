@@ -41,6 +41,7 @@ public:
     void freeze() override;
     void resume() override;
     void setTransparentBackground(bool transparent) override;
+    void setAudioOutput(bool enabled) override;
 
     QWebEngineView* view() const { return m_view.get(); }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any byte string gives a record, never a crash or a read past the end, and
-// the same record as inflating the whole body would.
+// the same record as inflating the whole body would; the check whether the
+// movie may sound walks its tags without a crash or a read past the end too.
+#include "shared/SwfSound.h"
 #include "shared/Swfinf.h"
 #include "tests/support/SwfReference.h"
 
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const TSwfInfo got = readSwfInfo(buffer, QStringLiteral("fuzz"));
+    buffer.seek(0);
+    const bool maySound = swfMaySound(buffer);
+    if (!maySound && got.Status == TSwfInfo::StatusNotSwf)
+        std::abort(); // only a movie may be silent
 
     if (got.Status < -3 || got.Status > 2)
         std::abort();

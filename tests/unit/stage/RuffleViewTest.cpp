@@ -157,6 +157,29 @@ TEST_F(RuffleViewTest, soundRunsWithoutAClickAfterLoadAndAfterALoadAgain)
     EXPECT_EQ(audioState(), QStringLiteral("running"));
 }
 
+// A character that can make no sound plays without an audio output: its page
+// has no audio contexts, so the player mixes nothing, and the movie plays as
+// ever. The next page with an output hears again.
+TEST_F(RuffleViewTest, withoutAudioOutputThePageHasNoAudioAndTheMoviePlays)
+{
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load";
+    m_view.setAudioOutput(false);
+    reload();
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load again";
+    const auto audio = runPageScript(
+        m_view.view()->page(),
+        QStringLiteral("[typeof AudioContext,typeof webkitAudioContext].join()"), kTimeoutMs);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->toString(), QStringLiteral("undefined,undefined"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(framesChange()) << "the character never moved";
+
+    m_view.setAudioOutput(true);
+    reload();
+    ASSERT_TRUE(waitFor([&] { return m_loaded; })) << "the stage page did not load a third time";
+    EXPECT_EQ(audioState(), QStringLiteral("running"));
+}
+
 // A playing character must not keep the engine busy with what it never uses:
 // Ruffle asks for gamepads on every frame, and a page that gets them has the
 // engine poll them sixty times a second; an audio context at the default

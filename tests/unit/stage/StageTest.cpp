@@ -7,9 +7,11 @@
 #include "platform/fake/FakeStageView.h"
 #include "shared/Errors.h"
 #include "shared/Swfinf.h"
+#include "shared/swf/SwfWriter.h"
 #include "support/EventWait.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -148,6 +150,44 @@ TEST_F(StageTest, buildCopiesTheDesktopUnderTheStageAndLoadsItsPage)
     EXPECT_FALSE(m_stage->Timer3().isActive());
     ASSERT_EQ(m_view->pages.size(), 2);
     EXPECT_TRUE(m_view->pages.back().contains(QStringLiteral("Lumets/other.swf")));
+}
+
+// A movie that can make no sound plays without an audio output (nothing
+// mixes its silence); any other movie, or one that cannot be read, has one.
+TEST_F(StageTest, onlyAMovieThatMayMakeSoundGetsAnAudioOutput)
+{
+    const auto write = [this](const char* name, const QByteArray& tags) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(swfmake::assembleMovie(10, 160, 180, 24, 1,
+                                          tags + swfmake::tag(swfmake::TagEnd, {}), true));
+        return path;
+    };
+    const QByteArray frame = swfmake::tag(swfmake::TagShowFrame, {});
+    const QString silent = write("silent.swf", frame);
+    const QString scripted =
+        write("scripted.swf", swfmake::tag(swfmake::TagDoAction, QByteArray(1, '\0')) + frame);
+
+    showBuiltStage();
+    EXPECT_TRUE(m_view->audioOutput) << "a movie that cannot be read";
+    m_movie = silent;
+    m_stage->BuildStage();
+    EXPECT_FALSE(m_view->audioOutput);
+    m_movie = scripted;
+    m_stage->BuildStage();
+    EXPECT_TRUE(m_view->audioOutput);
+
+    // Built while hidden, the page is loaded when shown, with its movie's say.
+    m_shown = false;
+    m_stage->HideStage();
+    m_movie = silent;
+    m_stage->BuildStage();
+    EXPECT_TRUE(m_view->audioOutput) << "no page was loaded yet";
+    m_shown = true;
+    m_stage->ShowStage();
+    EXPECT_EQ(m_view->log.count(QStringLiteral("load")), 3);
+    EXPECT_FALSE(m_view->audioOutput);
 }
 
 TEST_F(StageTest, stageOffTheScreenOrAnUnreadableScreenStillBuilds)
