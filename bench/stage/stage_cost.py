@@ -4,10 +4,14 @@
 
 On a private Xvfb desktop (openbox, trayer, a plain wallpaper), each run
 starts the real lumet with Lumets/default.swf afresh and measures:
-  - playing: CPU (percent of one core) and mean PSS of lumet's process tree
-    over 20 s, then the same for a bare QWebEngineView with default settings
-    playing the same movie at the same size (stage_bench_helper play), and
-    their ratios (goals: CPU <= 0.85x, PSS <= 1.0x);
+  - playing: CPU (percent of one core) of lumet's process tree against a
+    bare QWebEngineView with default settings playing the same movie at the
+    same size (stage_bench_helper play), both playing side by side over the
+    same 20 s, in nanoseconds from every thread's schedstat, so that what
+    else the machine does weighs on both alike (goal: CPU <= 0.85x); and the
+    mean PSS of each tree playing alone over 20 s, as trees that run side by
+    side share their libraries' pages (goal: PSS <= 1.0x). The CPU of each
+    alone over those 20 s is printed too;
   - a rebuild: from the release of a 100-pixel drag to the new stage showing
     the moving character (goal <= 1000 ms);
   - hidden ("Hide Lumet"): CPU of lumet's own process (goal <= 0.02 % of a
@@ -173,6 +177,23 @@ def helper(env, mode, place, timeout_ms, *command):
     return int(out) if out.isdigit() else out
 
 
+def start_bare(env, log):
+    return start([HELPER, "play", os.path.join(BUILD, "app", "web"),
+                  os.path.join(BUILD, "app", "Lumets", "default.swf"), str(MOVIE_SIZE[0]),
+                  str(MOVIE_SIZE[1])], env, log)
+
+
+def side_by_side(env, log, lumet):
+    """CPU of lumet's tree and of the bare view's, playing over the same
+    seconds (the bare view's window lies clear of the stage)."""
+    bare = start_bare(env, log)
+    time.sleep(WARM_UP_SECONDS)
+    samplers = [ps.RuntimeSampler(lumet.pid), ps.RuntimeSampler(bare.pid)]
+    ps.sample_runtimes(samplers, PLAY_SECONDS)
+    stop(bare)
+    return [s.percent() for s in samplers]
+
+
 def lumet_run(env, log, program, hidden_seconds):
     """One run of lumet: its figures in a dict."""
     forget_settings(env)
@@ -180,7 +201,8 @@ def lumet_run(env, log, program, hidden_seconds):
     wait_for(lambda: stage_window(env, lumet.pid, True), DESKTOP_TIMEOUT, "the stage")
     time.sleep(WARM_UP_SECONDS)
     got = {}
-    got["cpu"], got["pss"] = ps.measure_playing([lumet.pid], PLAY_SECONDS)
+    got["alone_cpu"], got["pss"] = ps.measure_playing([lumet.pid], PLAY_SECONDS)
+    got["cpu"], got["bare_cpu"] = side_by_side(env, log, lumet)
 
     # A drag 100 pixels to the left, timed from the release.
     x, y = STAGE[0] + MOVIE_SIZE[0] // 2, STAGE[1] + MOVIE_SIZE[1] // 2
@@ -222,9 +244,8 @@ def lumet_run(env, log, program, hidden_seconds):
 
 
 def bare_run(env, log):
-    bare = start([HELPER, "play", os.path.join(BUILD, "app", "web"),
-                  os.path.join(BUILD, "app", "Lumets", "default.swf"), str(MOVIE_SIZE[0]),
-                  str(MOVIE_SIZE[1])], env, log)
+    """CPU and PSS of the bare view playing alone."""
+    bare = start_bare(env, log)
     time.sleep(WARM_UP_SECONDS)
     cpu, pss = ps.measure_playing([bare.pid], PLAY_SECONDS)
     stop(bare)
@@ -241,11 +262,13 @@ def run(root, runs, hidden_seconds):
     rows = []
     for r in range(runs):
         got = lumet_run(env, log, program, hidden_seconds)
-        got["bare_cpu"], got["bare_pss"] = bare_run(env, log)
+        got["bare_alone_cpu"], got["bare_pss"] = bare_run(env, log)
         got["cpu_ratio"] = got["cpu"] / max(got["bare_cpu"], 1e-9)
+        got["alone_cpu_ratio"] = got["alone_cpu"] / max(got["bare_alone_cpu"], 1e-9)
         got["pss_ratio"] = got["pss"] / max(got["bare_pss"], 1e-9)
         rows.append(got)
-        print(f"run {r + 1}: playing CPU {got['cpu']:.1f} % / {got['bare_cpu']:.1f} %,"
+        print(f"run {r + 1}: playing CPU side by side {got['cpu']:.1f} % / {got['bare_cpu']:.1f} %"
+              f" (alone {got['alone_cpu']:.1f} % / {got['bare_alone_cpu']:.1f} %),"
               f" PSS {got['pss']:.0f} / {got['bare_pss']:.0f} MiB;"
               f" rebuild {got['rebuild']} ms; hidden {got['hidden_own']:.4f} % own,"
               f" {got['hidden_tree']:.4f} % tree; show {got['show']} ms", flush=True)
@@ -255,11 +278,14 @@ def run(root, runs, hidden_seconds):
 
     col = lambda key: [row[key] for row in rows]
     print(f"\nmedian (min-max) of {runs} runs; after: {load()}")
-    print(f"playing {PLAY_SECONDS} s   lumet CPU {ps.spread(col('cpu'), '{:.1f}')} %,"
-          f" PSS {ps.spread(col('pss'), '{:.0f}')} MiB")
-    print(f"               bare view CPU {ps.spread(col('bare_cpu'), '{:.1f}')} %,"
+    print(f"playing {PLAY_SECONDS} s, side by side: lumet CPU {ps.spread(col('cpu'), '{:.1f}')} %,"
+          f" bare view {ps.spread(col('bare_cpu'), '{:.1f}')} %,"
+          f" ratio {ps.spread(col('cpu_ratio'))}x (goal <= 0.85)")
+    print(f"               alone: lumet CPU {ps.spread(col('alone_cpu'), '{:.1f}')} %,"
+          f" PSS {ps.spread(col('pss'), '{:.0f}')} MiB;"
+          f" bare view CPU {ps.spread(col('bare_alone_cpu'), '{:.1f}')} %,"
           f" PSS {ps.spread(col('bare_pss'), '{:.0f}')} MiB")
-    print(f"               ratio CPU {ps.spread(col('cpu_ratio'))}x (goal <= 0.85),"
+    print(f"               ratio alone CPU {ps.spread(col('alone_cpu_ratio'))}x,"
           f" PSS {ps.spread(col('pss_ratio'))}x (goal <= 1.0)")
     print(f"hidden {hidden_seconds} s   lumet's own process"
           f" {ps.spread(col('hidden_own'), '{:.4f}')} % of a core (goal <= 0.02),"
