@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
     UseXcbUnderWayland();
     RuffleView::prepareProcess(); // before the application object
     LumetApplication app(argc, argv);
+    RuffleView::finishProcess();
     // The name titles the error box. (A display name would also be appended
     // to every window title, and the About box is titled "About" alone.)
     app.setApplicationName(QStringLiteral("Lumet"));

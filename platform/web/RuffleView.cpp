@@ -287,6 +287,11 @@ void RuffleView::prepareProcess()
     prepareWebEngineProcess();
 }
 
+void RuffleView::finishProcess()
+{
+    finishWebEngineProcess();
+}
+
 void RuffleView::setConsoleHandler(std::function<void(const QString&)> handler)
 {
     m_page->console = std::move(handler);

@@ -11,7 +11,8 @@ class QWebEngineView;
 // no object of the program's: it can reach nothing but itself.
 //
 // Qt WebEngine must be set up before the application object exists:
-// call RuffleView::prepareProcess() first thing in main().
+// call RuffleView::prepareProcess() first thing in main(), and
+// RuffleView::finishProcess() once the application object is made.
 class RuffleView final : public IStageView
 {
 public:
@@ -21,8 +22,13 @@ public:
     // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
     // root (only then) turns off Chromium's sandbox, which refuses to start
     // as root; with the GPU turned off, composes in software; mixes sound in
-    // this process. Call before the QApplication is made.
+    // this process; composing in software, loads no OpenGL. Call before the
+    // QApplication is made.
     static void prepareProcess();
+    // What prepareProcess() changed only until the application object was
+    // made is undone, so that the programs this process starts do not
+    // inherit it. Call right after the QApplication is made.
+    static void finishProcess();
 
     // The page's console lines, for a page that reports through them. What a
     // page writes there is the page's word: the handler trusts none of it.

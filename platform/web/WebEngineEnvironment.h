@@ -61,15 +61,45 @@ inline void prepareWebEngineEnvironment()
         qputenv("QT_QUICK_BACKEND", "software");
 }
 
+// Whether prepareWebEngineProcess() turned Qt's X11 OpenGL integration off
+// for this process only, until finishWebEngineProcess().
+inline bool& openGLTurnedOffForNow()
+{
+    static bool off = false;
+    return off;
+}
+
 // Shares OpenGL contexts, as Qt WebEngine requires before the application
 // object is made, and prepares the environment as above: when running as
 // root (only then) turns off Chromium's sandbox, which refuses to start as
 // root; with the GPU turned off, composes in software; mixes sound in this
-// process.
+// process. Composing in software, the process needs no OpenGL at all: then
+// neither the shared context nor Qt's X11 OpenGL integration is made, and no
+// OpenGL driver (with its shader compiler, some 35 MiB) is loaded.
+// finishWebEngineProcess() follows once the application object exists.
 inline void prepareWebEngineProcess()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     prepareWebEngineEnvironment();
+    if (qgetenv("QT_QUICK_BACKEND") != "software") {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        openGLTurnedOffForNow() = true;
+    }
+}
+
+// After prepareWebEngineProcess() and the application object: the programs
+// this process starts get the OpenGL integration of their own choice.
+inline void finishWebEngineProcess()
+{
+    if (!openGLTurnedOffForNow())
+        return;
+    openGLTurnedOffForNow() = false;
+    // The integration is chosen once, at the first question about OpenGL.
+    QOpenGLContext::supportsThreadedOpenGL();
+    qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 // For a program that made its application object without

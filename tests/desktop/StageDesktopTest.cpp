@@ -301,6 +301,21 @@ TEST_F(StageDesktop, firstStartShowsTheCharacterOnTheDesktopWithoutASeam)
     EXPECT_LT(characterPixels(kDefaultStage.translated(-200, 0)), 10);
 }
 
+// Without the GPU (as this desktop runs lumet) the page is composed in
+// software, and lumet loads no OpenGL driver for it, nor the driver's
+// shader compiler: some 35 MiB.
+TEST_F(StageDesktop, withoutTheGpuNoOpenGLDriverIsLoaded)
+{
+    setWallpaper(0);
+    ASSERT_TRUE(startLumet());
+    ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(lumetPid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("_dri.so"));
+    EXPECT_FALSE(mapped.contains("libLLVM"));
+}
+
 TEST_F(StageDesktop, dragRebuildsOnceAtTheNewPlaceAndAClickDoesNot)
 {
     setWallpaper(1);

@@ -379,6 +379,7 @@ int main(int argc, char* argv[])
 {
     RuffleView::prepareProcess(); // before the application object
     QApplication app(argc, argv);
+    RuffleView::finishProcess();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
