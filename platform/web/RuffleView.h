@@ -22,7 +22,7 @@ public:
     // Shares OpenGL contexts, as Qt WebEngine requires, and when running as
     // root (only then) turns off Chromium's sandbox, which refuses to start
     // as root; with the GPU turned off, composes in software; mixes sound in
-    // this process; composing in software, loads no OpenGL. Call before the
+    // this process; without the GPU, loads no OpenGL. Call before the
     // QApplication is made.
     static void prepareProcess();
     // What prepareProcess() changed only until the application object was

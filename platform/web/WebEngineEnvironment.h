@@ -40,6 +40,13 @@ inline QByteArray withDisabledChromiumFeature(const QByteArray& flags, const QBy
     return words.join(' ');
 }
 
+// Whether the engine is told to run without the GPU.
+inline bool webEngineWithoutGpu()
+{
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+        .contains(QLatin1String("--disable-gpu"));
+}
+
 // The environment part alone: enough as long as no web view exists yet.
 inline void prepareWebEngineEnvironment()
 {
@@ -55,9 +62,7 @@ inline void prepareWebEngineEnvironment()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Without the GPU, Qt Quick's own software renderer composes the page
     // at little more than half the cost of its emulated OpenGL.
-    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-            .contains(QLatin1String("--disable-gpu")) &&
-        qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    if (webEngineWithoutGpu() && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
 }
 
@@ -69,18 +74,20 @@ inline bool& openGLTurnedOffForNow()
     return off;
 }
 
-// Shares OpenGL contexts, as Qt WebEngine requires before the application
-// object is made, and prepares the environment as above: when running as
+// Prepares the environment as above, and shares OpenGL contexts, as Qt
+// WebEngine requires before the application object is made: when running as
 // root (only then) turns off Chromium's sandbox, which refuses to start as
 // root; with the GPU turned off, composes in software; mixes sound in this
-// process. Composing in software, the process needs no OpenGL at all: then
-// neither the shared context nor Qt's X11 OpenGL integration is made, and no
-// OpenGL driver (with its shader compiler, some 35 MiB) is loaded.
-// finishWebEngineProcess() follows once the application object exists.
+// process. Without the GPU and composing in software, the process needs no
+// OpenGL at all: Qt's X11 OpenGL integration is then left out, so no OpenGL
+// driver (with its shader compiler, some 35 MiB) is loaded. (The engine's
+// own start-up still tries to make the shared context; that fails with a
+// warning, and nothing follows from it.) finishWebEngineProcess() follows
+// once the application object exists.
 inline void prepareWebEngineProcess()
 {
     prepareWebEngineEnvironment();
-    if (qgetenv("QT_QUICK_BACKEND") != "software") {
+    if (!webEngineWithoutGpu() || qgetenv("QT_QUICK_BACKEND") != "software") {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         return;
     }
