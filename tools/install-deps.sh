@@ -2,8 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian and npm package that building, running and testing
 # both programs need. Idempotent and non-interactive; safe to run repeatedly.
+# With --tests it also installs the desktops the desktop tests start (Xfce,
+# MATE, KDE Plasma, GNOME): test.sh passes it, run.sh does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+with_test_desktops=false
+if [ "${1:-}" = "--tests" ]; then with_test_desktops=true; fi
 
 PACKAGES=(
   # build
@@ -32,6 +37,20 @@ PACKAGES=(
   # the Debian package and its check
   librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
 )
+
+# The users' desktops, headless, for the desktop tests only.
+TEST_DESKTOP_PACKAGES=(
+  # Xfce
+  xfwm4 xfdesktop4 xfce4-panel xfconf xfce4-settings
+  # MATE
+  marco caja mate-panel mate-settings-daemon
+  # KDE Plasma on Wayland, and what its fake-input client is built with
+  kwin-wayland plasma-workspace plasma-desktop qtwayland5 plasma-workspace-wayland
+  kactivitymanagerd plasma-wayland-protocols qdbus-qt5 libwayland-dev libwayland-bin
+  # GNOME on Wayland, bare and with the usual tray extension
+  gnome-shell mutter gnome-screenshot gjs gnome-shell-extension-appindicator
+)
+if $with_test_desktops; then PACKAGES+=("${TEST_DESKTOP_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -157,8 +157,3 @@ private:
     int m_shots = 0;
 };
 
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

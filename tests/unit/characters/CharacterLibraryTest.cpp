@@ -9,12 +9,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable paths in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace CharacterLibrary;

@@ -66,8 +66,7 @@ TEST(QtFileOpenDialog, showsTheCaptionsAsGivenAndReturnsTheChosenFile)
                 captions.append(combo->itemText(i));
         directory = dialog->directory().absolutePath();
         selectedFilter = dialog->selectedNameFilter();
-        dialog->selectFile(movie);
-        static_cast<QDialog*>(dialog)->accept();
+        chooseInFileDialog(dialog, movie);
     });
     QtFileOpenDialog openDialog;
     const QString chosen = openDialog.openFile(nullptr, kFilter, dir.path());

@@ -24,9 +24,7 @@ TEST(QtFolderBrowser, ReturnsTheChosenFolderUnderTheGivenTitle)
     whenFileDialogShows([&chosen, &title](QFileDialog* dialog) {
         title = dialog->windowTitle();
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        dialog->setDirectory(chosen);
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept(); // public there, as the OK button uses it
+        chooseInFileDialog(dialog, chosen);
     });
     QtFolderBrowser browser;
     const QString result = browser.browseFolder(nullptr, MovieList::folderBrowserTitle());

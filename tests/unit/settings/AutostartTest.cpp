@@ -10,12 +10,6 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-// Readable test names and failure messages for paths.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // How a desktop session reads the entry: GLib's key-file unescaping, then

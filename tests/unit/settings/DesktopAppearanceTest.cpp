@@ -6,6 +6,7 @@
 #include "support/EventWait.h"
 
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -182,7 +183,13 @@ TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
 
 TEST(DesktopAppearance, ADesktopWhoseSchemaIsMissingFallsBackWithoutAborting)
 {
-    // MATE's schema is not installed here; g_settings_new() would abort.
+    // MATE's schema is not where GLib looks (an empty data folder: the
+    // schema source is made once per process, and each case runs alone);
+    // g_settings_new() would abort.
+    const QTemporaryDir noSchemas;
+    ASSERT_TRUE(noSchemas.isValid());
+    const EnvScope dataDirs("XDG_DATA_DIRS", noSchemas.path().toLocal8Bit());
+    const EnvScope schemaDir("GSETTINGS_SCHEMA_DIR", std::nullopt);
     const EnvScope desktop("XDG_CURRENT_DESKTOP", "MATE");
     const EnvScope display("DISPLAY", ":nonexistent");
     X11DesktopAppearance appearance;

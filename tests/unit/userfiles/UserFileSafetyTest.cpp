@@ -25,12 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable paths in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace SettingsKeys;
