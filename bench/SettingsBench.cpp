@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings store costs where it is used often: the backdrop watch
-// polls the two desktop keys once a second; dialogs read the Lumet key on
-// every opening; options OK writes a dozen values. Each figure is printed with
+// reads the two desktop keys after each change the desktop tells of (and
+// once a second on a desktop that tells nothing); dialogs read the Lumet key
+// on every opening; options OK writes a dozen values. Each figure is printed with
 // its ratio to reading the settings file's bytes once, measured in the same
 // run. Run by hand: build/bench/bench_settings [rounds]
 #include "platform/fake/FakeDesktopAppearance.h"

@@ -8,14 +8,13 @@
 #include "lumet/tasks/TaskScheduler.h"
 #include "platform/fake/FakeClock.h"
 #include "shared/TextListFile.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,19 +23,6 @@
 namespace {
 
 const QDateTime kDue(QDate(2026, 3, 1), QTime(7, 5));
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
 {

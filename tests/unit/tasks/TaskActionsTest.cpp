@@ -20,12 +20,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +46,7 @@ TEST_F(TaskActionsTest, runProgramStartsExactlyThatFile)
 
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(record); })) << "the program did not run";
     EXPECT_EQ(QString::fromUtf8(readFile(record)), program + QStringLiteral("|0"));
-    QThread::msleep(200); // anything a shell had split off would have run by now
+    pumpEvents(200); // anything a shell had split off would have run by now
     expectNothingSmuggled();
 }
 
@@ -125,8 +123,7 @@ TEST_P(PowerTask, reachesLogindOnTheSystemBus)
            std::move(services));
 
     ASSERT_TRUE(waitFor([&] { return !login1.calls.isEmpty(); }, 30000)) << "no call arrived";
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
+    pumpEvents(100); // a second call would have arrived by now
     EXPECT_EQ(login1.calls, QStringList{QString::fromLatin1(GetParam().call)});
     QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
 }
