@@ -28,14 +28,6 @@ bool setWritable(const QString& path, bool writable)
     return ::chmod(name.constData(), mode & 07777) == 0;
 }
 
-// Whether the program carries the settings dialog: its form's class name is
-// in the binary once the dialog is built into it.
-bool hasSettingsDialog(const QString& nimbra)
-{
-    QFile file(nimbra);
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains("TMainForm");
-}
-
 } // namespace
 
 void InstalledProgramsDesktop::TearDown()
@@ -92,7 +84,6 @@ void InstalledProgramsDesktop::expectNimbraConfigureOpensItsDialog(const QString
         .write(programDir, {});
 
     const QString program = prefix + QStringLiteral("/bin/nimbra");
-    const bool dialogBuilt = hasSettingsDialog(program);
     QProcess* nimbra = m_desktop.startProgram(program, {QStringLiteral("/c")});
     ASSERT_NE(nimbra, nullptr) << m_desktop.lastError().toStdString();
     const qint64 pid = nimbra->processId();
@@ -111,18 +102,21 @@ void InstalledProgramsDesktop::expectNimbraConfigureOpensItsDialog(const QString
         }
         return dialog || nimbra->state() == QProcess::NotRunning;
     });
-    const std::string windows = "windows seen: \"" +
-                                seen.join(QStringLiteral("\", \"")).toStdString() + "\"\n" +
-                                m_desktop.programLog(nimbra).toStdString();
+    const auto windows = [&] {
+        return "windows seen: \"" + seen.join(QStringLiteral("\", \"")).toStdString() + "\"\n" +
+               m_desktop.programLog(nimbra).toStdString();
+    };
+    ASSERT_TRUE(dialog.has_value()) << "no window titled \"Nimbra \"; " << windows();
 
-    if (dialogBuilt) {
-        EXPECT_TRUE(dialog.has_value()) << "no window titled \"Nimbra \"; " << windows;
-        m_desktop.stopProgram(nimbra);
-        return;
-    }
-    // Until the dialog is built into the program, /c ends at once, quietly.
-    EXPECT_TRUE(seen.isEmpty()) << windows;
-    ASSERT_TRUE(m_desktop.waitUntil([&] { return nimbra->state() == QProcess::NotRunning; }));
-    EXPECT_EQ(nimbra->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(nimbra->exitCode(), 0) << windows;
+    // The dialog itself, not just a window of that name: its play modes.
+    QString said;
+    const bool read = m_desktop.waitUntil([&] {
+        said.clear();
+        for (const auto& line : m_desktop.readText(m_desktop.grab(dialog->geometry)))
+            said += DesktopSession::normalised(line.text) + QLatin1Char(' ');
+        return said.contains(QLatin1String("playmode")) &&
+               said.contains(QLatin1String("assignedfile"));
+    });
+    EXPECT_TRUE(read) << "the dialog shows: " << said.toStdString() << "\n" << windows();
+    m_desktop.stopProgram(nimbra);
 }
