@@ -136,11 +136,31 @@ protected:
         return std::nullopt;
     }
 
-    bool centreIs(const QRect& area, QColor want) const
+    static bool near(QColor got, QColor want)
     {
-        const QColor got = m_desktop->grab(QRect(area.center(), QSize(1, 1))).pixelColor(0, 0);
         return qAbs(got.red() - want.red()) < 12 && qAbs(got.green() - want.green()) < 12 &&
                qAbs(got.blue() - want.blue()) < 12;
+    }
+
+    bool centreIs(const QRect& area, QColor want) const
+    {
+        return near(m_desktop->grab(QRect(area.center(), QSize(1, 1))).pixelColor(0, 0), want);
+    }
+
+    // The centre and the four corners (2 px in) of `area` are `want`: the
+    // picture fills the whole area, not just its middle.
+    bool filledWith(const QRect& area, QColor want) const
+    {
+        const QImage shot = m_desktop->grab(area);
+        if (shot.size() != area.size())
+            return false;
+        const int right = shot.width() - 3;
+        const int bottom = shot.height() - 3;
+        for (const QPoint p : {QPoint(shot.width() / 2, shot.height() / 2), QPoint(2, 2),
+                               QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)})
+            if (!near(shot.pixelColor(p), want))
+                return false;
+        return true;
     }
 
     static bool ended(QProcess* p)

@@ -26,7 +26,7 @@ TEST_F(PreviewDesktop, fillsTheHostFollowsItsSizeAndEndsWithIt)
         return preview && preview->geometry == find(host)->geometry;
     })) << m_desktop->programLog(nimbra).toStdString();
     EXPECT_EQ(preview->pid, nimbra->processId());
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(find(host)->geometry, green); },
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return filledWith(find(host)->geometry, green); },
                                      FirstFrameMs, 100));
 
     resizeHost(host, QSize(320, 240));
@@ -36,8 +36,9 @@ TEST_F(PreviewDesktop, fillsTheHostFollowsItsSizeAndEndsWithIt)
     })) << m_desktop->programLog(nimbra).toStdString();
     EXPECT_EQ(preview->geometry.topLeft(), find(host)->geometry.topLeft());
 
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(find(host)->geometry, green); },
-                                     FirstFrameMs, 100));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return filledWith(find(host)->geometry, green); },
+                                     FirstFrameMs, 100))
+        << "the picture does not fill the resized host";
     const QList<qint64> children = childrenOf(nimbra->processId());
 
     destroyHost(host);
