@@ -257,6 +257,10 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
         a.push({QStringLiteral("FSCommand:frame"), QString::fromLatin1(fake)});
         a.getUrl2();
     }
+    // Last in the same block, a harmless step the control can see: stop on
+    // frame 20. Seeing it shows that the block ran to its end.
+    a.gotoFrame(19);
+    a.op(ActionStop);
     QByteArray tags = tag(TagFileAttributes, QByteArray(4, '\0'));
     tags += doActionTag(a);
     for (int i = 0; i < 24; ++i)
@@ -267,15 +271,18 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
 
     play(path);
     const QUrl pageUrl = page()->url();
-    pumpEvents(3000);
+    // The controller still tells the movie's real frame, not the faked ones.
+    ASSERT_TRUE(waitFor([&] { return !m_flash->IsPlaying() && m_flash->FrameNum() == 19; }))
+        << "the movie's actions never ran to their end; frame " << m_flash->FrameNum();
+    pumpEvents(500); // what the actions asked for would have happened by now
     EXPECT_NE(page()->title().toStdString(), "owned");
     EXPECT_EQ(page()->url().toString().toStdString(), pageUrl.toString().toStdString());
     const auto owned = runPageScript(page(), QStringLiteral("typeof window.owned"), kTimeoutMs);
     ASSERT_TRUE(owned.has_value());
     EXPECT_EQ(owned->toString().toStdString(), "undefined");
-    // The controller still tells the movie's real frames.
     EXPECT_EQ(m_flash->TotalFrames(), 24);
-    EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() > 12; }));
+    m_flash->Play();
+    EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying() && m_flash->FrameNum() != 19; }));
 }
 
 TEST_F(FlashPlayerTest, KilledRendererLeavesTheControlUsable)
