@@ -203,6 +203,18 @@ TEST_F(RuffleViewTest, playingCharacterStartsNoGamepadPollAndHearsWithPlaybackLa
     ASSERT_EQ(pair.size(), 2);
     // A maker's own choice stays; the page's default is the longer one.
     EXPECT_GT(pair[0].toDouble(), pair[1].toDouble());
+
+    // The thread is seen where there is one: a bare page that asks for the
+    // gamepads on every frame starts the poll. (Last, since the thread then
+    // lives as long as the process.)
+    QWebEngineView bare;
+    bare.resize(40, 40);
+    bare.show();
+    bare.setHtml(QStringLiteral("<script>(function ask(){navigator.getGamepads();"
+                                "requestAnimationFrame(ask);})();</script>"));
+    EXPECT_TRUE(
+        waitFor([] { return threadNames().contains(QStringLiteral("Gamepad polling")); }, kTimeoutMs))
+        << "no poll seen beside a page that asks for gamepads: the check above proves nothing";
 }
 
 struct PaceCase
