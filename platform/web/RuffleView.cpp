@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -42,57 +43,20 @@ const QString kPause =
 const QString kResume =
     kEachPlayer + QStringLiteral("try{if(p.resume)p.resume();else p.play();}catch(e){}});true;");
 
-// What the player needs less of than the engine gives by default, set before
-// any of the page's own scripts runs:
-// - Ruffle asks for the gamepads on every frame, and the first question
-//   starts the engine polling them sixty times a second for the page's
-//   life; a character on the desktop takes no gamepad input, so there are
-//   none.
-// - An audio context made with the default "interactive" latency wakes the
-//   page and the audio service every ten milliseconds or so, also while
-//   nothing sounds; a character's sound is not a live instrument and plays
-//   with "playback" latency unless its maker asks otherwise.
-const QString kPlayerCosts =
-    QStringLiteral("(function(){"
-                   "try{Object.defineProperty(Navigator.prototype,'getGamepads',"
-                   "{value:function(){return [];},configurable:true,writable:true});}catch(e){}"
-                   "var A=window.AudioContext;"
-                   "if(A)window.AudioContext=class AudioContext extends A{"
-                   "constructor(o){super(Object.assign({latencyHint:'playback'},o));}};"
-                   "})();");
-
-// Ruffle asks for an animation frame at the screen's rate (sixty a second)
-// and runs the movie's frames as their time comes, so a movie of 24 frames a
-// second costs the page sixty rounds of work. Its asks are answered once per
-// movie frame instead, in time with the screen still, and with the time that
-// frame was due, so that every answer runs exactly one movie frame. A movie
-// of 50 frames or more, or before its rate is known, gets every screen frame.
-const QString kFramePacing = QStringLiteral(
-    "(function(){"
-    "var screenFrame=window.requestAnimationFrame,cancelScreenFrame=window.cancelAnimationFrame;"
-    "var player=null,rate=0,origin=0,last=-1,ids=0,waiting={},given=0;"
-    // Never a time before one already given, when the pacing starts or stops.
-    "function give(callback,t){if(t<given)t=given;given=t;callback(t);}"
-    "function movieRate(){"
-    "if(!player||!player.isConnected)"
-    "player=document.querySelector('ruffle-embed,ruffle-object,ruffle-player');"
-    "var m=null;try{m=player&&player.metadata;}catch(e){}"
-    "var r=m?+m.frameRate:0;return r>0&&r<50?r:0;}"
-    "window.requestAnimationFrame=function(callback){"
-    "var id=++ids,r=movieRate(),now=performance.now();"
-    "if(!r){waiting[id]={frame:screenFrame.call(window,function(t){delete waiting[id];"
-    "give(callback,t);})};return id;}"
-    "if(r!==rate){rate=r;origin=now;last=-1;}"
-    "var step=1000/r,k=Math.max(last+1,Math.ceil((now-origin)/step)),due=origin+k*step;"
-    "function ask(){waiting[id]={frame:screenFrame.call(window,function(){"
-    "delete waiting[id];if(k>last)last=k;give(callback,due);})};}"
-    // The screen frame that holds `due` can start up to half a frame before it.
-    "var wait=due-now-8;if(wait>1)waiting[id]={timer:setTimeout(ask,wait)};else ask();"
-    "return id;};"
-    "window.cancelAnimationFrame=function(id){var w=waiting[id];if(!w)return;"
-    "delete waiting[id];if(w.timer)clearTimeout(w.timer);"
-    "if(w.frame)cancelScreenFrame.call(window,w.frame);};"
-    "})();");
+// The scripts every page gets before its own (scripts/*.js): fewer gamepad
+// polls and audio wake-ups, and animation frames paced to the movie's rate.
+QString playerScripts()
+{
+    QString source;
+    for (const char* name : {":/lumet/web/player-costs.js", ":/lumet/web/frame-pacing.js"}) {
+        QFile file(QString::fromLatin1(name));
+        if (file.open(QIODevice::ReadOnly))
+            source += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+        else
+            qWarning("page script %s is missing", name);
+    }
+    return source;
+}
 
 // A page without audio contexts: Ruffle then plays through its silent audio
 // backend, with no audio output opened and nothing mixed.
@@ -262,7 +226,7 @@ RuffleView::RuffleView(QWidget* parent) : m_view(std::make_unique<QWebEngineView
     costs.setInjectionPoint(QWebEngineScript::DocumentCreation);
     costs.setWorldId(QWebEngineScript::MainWorld);
     costs.setRunsOnSubFrames(false);
-    costs.setSourceCode(kPlayerCosts + kFramePacing);
+    costs.setSourceCode(playerScripts());
     m_page->scripts().insert(costs);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_view->settings();

@@ -77,9 +77,10 @@ TEST(Password, MatchesDigestsMadeByTheReferenceTool)
         EXPECT_FALSE(PasswordMatches(c.password + QLatin1Char('x'), c.digest)) << c.label;
     }
     // The same password's Latin-1 bytes gave this digest: it must not match.
-    EXPECT_FALSE(PasswordMatches(QStringLiteral("Tr\u00fcffel 42!"),
-                                 QStringLiteral("$argon2id$v=19$m=4096,t=3,p=1$c2FsdCBvZiB0aGUgdGVzdA$"
-                                                "aCCw6XerBl5RvsBrhUB8/sQXwUfPxnN8sjQCxtw1MmU")));
+    EXPECT_FALSE(
+        PasswordMatches(QStringLiteral("Tr\u00fcffel 42!"),
+                        QStringLiteral("$argon2id$v=19$m=4096,t=3,p=1$c2FsdCBvZiB0aGUgdGVzdA$"
+                                       "aCCw6XerBl5RvsBrhUB8/sQXwUfPxnN8sjQCxtw1MmU")));
 }
 
 } // namespace

@@ -212,8 +212,8 @@ TEST_F(RuffleViewTest, playingCharacterStartsNoGamepadPollAndHearsWithPlaybackLa
     bare.show();
     bare.setHtml(QStringLiteral("<script>(function ask(){navigator.getGamepads();"
                                 "requestAnimationFrame(ask);})();</script>"));
-    EXPECT_TRUE(
-        waitFor([] { return threadNames().contains(QStringLiteral("Gamepad polling")); }, kTimeoutMs))
+    EXPECT_TRUE(waitFor([] { return threadNames().contains(QStringLiteral("Gamepad polling")); },
+                        kTimeoutMs))
         << "no poll seen beside a page that asks for gamepads: the check above proves nothing";
 }
 
