@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -151,6 +152,18 @@ TEST_F(SaverPageTest, theSpinnerStopsAtZeroAndAtAHundred)
     QTest::mouseClick(up, Qt::LeftButton);
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(form->ui().EditScreenSaverTime->text(), QStringLiteral("100"));
+}
+
+TEST_F(SaverPageTest, everyChoiceOnThePageReadsWhole)
+{
+    auto form = openOnPage();
+    const QList<QRadioButton*> choices =
+        form->ui().TabSheet2->findChildren<QRadioButton*>();
+    ASSERT_FALSE(choices.isEmpty());
+    for (QRadioButton* choice : choices)
+        EXPECT_GE(choice->width(), choice->sizeHint().width())
+            << choice->text().toStdString() << " is clipped: " << choice->width() << " < "
+            << choice->sizeHint().width();
 }
 
 TEST_F(SaverPageTest, theArrowKeysInTheMinutesBoxStepTheMinutesWithinTheRange)
