@@ -69,7 +69,8 @@ private:
     bool m_unmapped = false;
 };
 
-class DialogFrameDesktop : public LumetDesktopFixture, public ::testing::WithParamInterface<DialogCase>
+class DialogFrameDesktop : public LumetDesktopFixture,
+                           public ::testing::WithParamInterface<DialogCase>
 {
 protected:
     std::optional<Window> dialogNamed(qint64 pid, const QString& title)
@@ -83,10 +84,10 @@ protected:
     QString allowedActions(quint32 id)
     {
         QByteArray out;
-        m_desktop.runTool(QStringLiteral("xprop"),
-                          {QStringLiteral("-id"), QString::number(id),
-                           QStringLiteral("_NET_WM_ALLOWED_ACTIONS")},
-                          &out);
+        m_desktop.runTool(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")},
+            &out);
         return QString::fromUtf8(out);
     }
 };
@@ -119,7 +120,8 @@ TEST_P(DialogFrameDesktop, minimisedFromItsFrameComesBackAndCannotBeMaximised)
         actions = allowedActions(dialog->id);
         return actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE"));
     })) << actions.toStdString();
-    EXPECT_FALSE(actions.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE"))) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE")))
+        << actions.toStdString();
     EXPECT_FALSE(actions.contains(QLatin1String("_NET_WM_ACTION_RESIZE"))) << actions.toStdString();
 
     // What the frame's minimise button does: the window manager iconifies it.

@@ -17,16 +17,16 @@
 #include "support/CaseName.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

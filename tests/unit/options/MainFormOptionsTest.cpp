@@ -146,7 +146,8 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
 TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabledUntilItCloses)
 {
     ASSERT_TRUE(QDir().mkpath(m_dataDir));
-    SaveTextList(m_dataDir + QStringLiteral("Tasks.lit"), {QStringLiteral("1,5,Tea,1,,9,0,Tea time,")});
+    SaveTextList(m_dataDir + QStringLiteral("Tasks.lit"),
+                 {QStringLiteral("1,5,Tea,1,,9,0,Tea time,")});
     m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(8, 59, 59));
     start("\"StartTask\"=dword:00000001\r\n");
     FakeHintWindow hint;

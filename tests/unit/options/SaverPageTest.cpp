@@ -157,8 +157,7 @@ TEST_F(SaverPageTest, theSpinnerStopsAtZeroAndAtAHundred)
 TEST_F(SaverPageTest, everyChoiceOnThePageReadsWhole)
 {
     auto form = openOnPage();
-    const QList<QRadioButton*> choices =
-        form->ui().TabSheet2->findChildren<QRadioButton*>();
+    const QList<QRadioButton*> choices = form->ui().TabSheet2->findChildren<QRadioButton*>();
     ASSERT_FALSE(choices.isEmpty());
     for (QRadioButton* choice : choices)
         EXPECT_GE(choice->width(), choice->sizeHint().width())

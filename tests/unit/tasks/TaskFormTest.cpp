@@ -9,8 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QShowEvent>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTest>
 #include <QTimer>
 
