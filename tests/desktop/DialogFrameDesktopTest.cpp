@@ -12,6 +12,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -69,6 +71,28 @@ private:
     bool m_unmapped = false;
 };
 
+// Minimises `window` through the window manager, as its frame's button does;
+// true once it has been unmapped and is shown again.
+bool minimiseAndWaitForItBack(DesktopSession& desktop, quint32 window,
+                              const std::function<bool()>& shown, std::string* what)
+{
+    UnmapWatch watch(desktop.display(), window);
+    if (desktop.runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowminimize"), QString::number(window)}) != 0) {
+        *what = "xdotool failed";
+        return false;
+    }
+    if (!desktop.waitUntil([&] { return watch.unmapped(); })) {
+        *what = "the window manager never minimised the window";
+        return false;
+    }
+    if (!desktop.waitUntil(shown, 15000)) {
+        *what = "the minimised window stayed minimised";
+        return false;
+    }
+    return true;
+}
+
 class DialogFrameDesktop : public LumetDesktopFixture,
                            public ::testing::WithParamInterface<DialogCase>
 {
@@ -124,15 +148,10 @@ TEST_P(DialogFrameDesktop, minimisedFromItsFrameComesBackAndCannotBeMaximised)
         << actions.toStdString();
     EXPECT_FALSE(actions.contains(QLatin1String("_NET_WM_ACTION_RESIZE"))) << actions.toStdString();
 
-    // What the frame's minimise button does: the window manager iconifies it.
-    UnmapWatch watch(m_desktop.display(), dialog->id);
-    ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("windowminimize"), QString::number(dialog->id)}),
-              0);
-    ASSERT_TRUE(m_desktop.waitUntil([&] { return watch.unmapped(); }))
-        << "the window manager never minimised the dialog";
-    EXPECT_TRUE(m_desktop.waitUntil([&] { return dialogNamed(pid, title).has_value(); }, 15000))
-        << "the minimised dialog stayed minimised";
+    std::string what;
+    EXPECT_TRUE(minimiseAndWaitForItBack(
+        m_desktop, dialog->id, [&] { return dialogNamed(pid, title).has_value(); }, &what))
+        << what;
     if (c.program == Program::Lumet) {
         // The character was not taken down with it.
         const auto shownStage = stage(pid);
@@ -152,5 +171,58 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"nimbraSettings", Program::Nimbra, "/c",
                                  "\"ScreenPlayMode\"=dword:00000001", "Nimbra "}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+
+// The task wizard, minimised half-way and restored, goes on from the page
+// and the input it had: typed through to "Finish" with the keyboard alone.
+TEST(TaskWizardDesktop, minimisedAndRestoredItKeepsItsPageAndInput)
+{
+    DesktopSession desktop(DesktopSession::Options{.tray = false});
+    ASSERT_TRUE(desktop.start()) << desktop.lastError().toStdString();
+    QProcess* probe =
+        desktop.startProgram(QStringLiteral(LUMET_BINARY_DIR "/tests/desktop/task_wizard_probe"));
+    ASSERT_TRUE(probe) << desktop.lastError().toStdString();
+    auto wizard = [&]() -> std::optional<Window> {
+        for (const Window& w : desktop.windowsOf(probe->processId()))
+            if (w.viewable && w.name == QLatin1String("Task"))
+                return w;
+        return std::nullopt;
+    };
+    std::optional<Window> shown;
+    ASSERT_TRUE(desktop.waitUntil([&] { return (shown = wizard()).has_value(); }));
+    desktop.runTool(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(shown->id)});
+
+    // "Turn off computer" is chosen: Enter goes on to the title page, whose
+    // box takes the typing.
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    ASSERT_EQ(
+        desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("Tea")}),
+        0);
+    std::string what;
+    ASSERT_TRUE(minimiseAndWaitForItBack(
+        desktop, shown->id, [&] { return wizard().has_value(); }, &what))
+        << what;
+    // The keys go to the wizard only once it has the focus back.
+    ASSERT_TRUE(desktop.waitUntil([&] {
+        QByteArray focused;
+        desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &focused);
+        return focused.trimmed().toUInt() == shown->id;
+    })) << "the restored wizard never got the focus";
+    // On through the cycle and time pages to the summary, and "Finish".
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    const bool ended = desktop.waitUntil(
+        [&] { return probe->state() == QProcess::NotRunning || probe->waitForFinished(10); });
+    const QString said = desktop.programLog(probe);
+    if (!ended) {
+        std::cerr << "screenshot: "
+                  << desktop.saveScreenshot(QStringLiteral("failure")).toStdString() << "\n";
+        desktop.stopProgram(probe);
+    }
+    ASSERT_TRUE(ended) << "the wizard never finished: " << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("result 1 line 1,1,Tea,1,,0,0,,")))
+        << said.toStdString();
+}
 
 } // namespace
