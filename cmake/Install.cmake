@@ -111,6 +111,9 @@ set(CPACK_PACKAGE_VENDOR Orvane)
 set(CPACK_PACKAGE_CONTACT "Orvane <lumet@orvane.example>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated desktop character and SWF movie screen saver")
+# Written into CPack's configuration as they stand: the description's quotes
+# would otherwise end its string there.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_DESCRIPTION [[
 Lumet puts an animated character, any SWF movie, on the desktop, with a
 tray menu, an hourly chime and timed tasks. Nimbra is a screen saver that

@@ -392,9 +392,14 @@ void TMainForm::UpdateMenuState()
 
 void TMainForm::RunModalStep(const std::function<void()>& step)
 {
+    // Steps nest (a reminder falls due while a dialog is up): the commands
+    // come back only when the outermost one ends.
+    ++m_modalSteps;
     CommandsEnabled = false;
     UpdateMenuState();
     auto restore = qScopeGuard([this] {
+        if (--m_modalSteps > 0)
+            return;
         CommandsEnabled = true;
         UpdateMenuState();
     });
@@ -439,8 +444,8 @@ void TMainForm::setOptionsForm(TOptionsForm* form)
 
 void TMainForm::MOptionsClick()
 {
-    if (!m_optionsForm)
-        return;
+    if (!m_optionsForm || m_optionsForm->isVisible())
+        return; // never a second, nested run of the one dialog
     TOptionsForm& options = *m_optionsForm;
     RunModalStep([this, &options] {
         Ui::TOptionsForm& ui = options.ui();

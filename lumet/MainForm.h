@@ -97,7 +97,8 @@ public:
     // timers, in line with the state.
     void UpdateMenuState() override;
     // Commands disabled, `step`, commands enabled again (also when `step`
-    // throws; the exception goes on to the caller).
+    // throws; the exception goes on to the caller). A step run inside
+    // another leaves them disabled: only the outermost step enables them.
     void RunModalStep(const std::function<void()>& step) override;
 
     // The stage (see Stage).
@@ -235,4 +236,5 @@ private:
     bool m_formClosed = false;
     bool m_destroyed = false;
     bool m_trayMenuOnRelease = false;
+    int m_modalSteps = 0; // RunModalStep calls under way, nested
 };

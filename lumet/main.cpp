@@ -9,6 +9,7 @@
 #include "lumet/tasks/TaskForm.h"
 #include "platform/web/RuffleView.h"
 #include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/DialogMinimiseGuard.h"
 #include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
 #include "platform/x11/LocalServerSingleInstance.h"
@@ -47,6 +48,8 @@ int main(int argc, char* argv[])
     if (!instance.acquire(QStringLiteral("Lumet")))
         return 0;
 
+    DialogMinimiseGuard dialogGuard;
+    app.installEventFilter(&dialogGuard);
     QtMessageBox messages;
     app.setErrorBox(&messages);
     DefaultRegistryBackends registry;

@@ -5,17 +5,40 @@
 #include "platform/ProgramLauncher.h"
 #include "ui_AboutForm.h"
 
-#include <QApplication>
 #include <QMouseEvent>
-#include <QStyle>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// Compiled into a static library: its resources are registered only when
+// asked for, and the macro must stand outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(nimbra);
+}
+
+namespace {
+
+// The icon the desktop entry shows, drawn at `size` pixels.
+QPixmap programPixmap(int size)
+{
+    initResources();
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/nimbra/nimbra.svg"));
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
 
 TAboutForm::TAboutForm(IProgramLauncher& launcher, QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TAboutForm>()),
       m_launcher(launcher)
 {
     m_ui->setupUi(this);
-    m_ui->ProgramIcon->setPixmap(
-        QApplication::style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(48, 48));
+    m_ui->ProgramIcon->setPixmap(programPixmap(48));
     m_ui->Label5->setText(makerAddress().toString());
     m_ui->Label5->installEventFilter(this);
     connect(m_ui->OKButton, &QPushButton::clicked, this, [this] { done(1); });

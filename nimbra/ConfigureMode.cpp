@@ -5,6 +5,7 @@
 #include "nimbra/OptionsForm.h"
 #include "nimbra/PasswordForm.h"
 #include "platform/x11/DefaultRegistryBackends.h"
+#include "platform/x11/DialogMinimiseGuard.h"
 #include "platform/x11/ProcMountTable.h"
 #include "platform/x11/QtFileOpenDialog.h"
 #include "platform/x11/QtFolderBrowser.h"
@@ -12,8 +13,12 @@
 #include "platform/x11/QtProgramLauncher.h"
 #include "platform/x11/X11Shell.h"
 
+#include <QApplication>
+
 int RunConfigureMode()
 {
+    DialogMinimiseGuard dialogGuard;
+    qApp->installEventFilter(&dialogGuard);
     DefaultRegistryBackends registry;
     QtMessageBox messages;
     QtFileOpenDialog openDialog;

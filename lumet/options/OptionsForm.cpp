@@ -746,6 +746,10 @@ void TOptionsForm::ButtonTaskDeleteClick()
     TaskLines.removeAt(index);
     m_taskFileUnread = false;
     delete row;
+    // The view selects the next row by itself: a second click would delete
+    // a task the user never chose.
+    m_ui->ListViewTask->clearSelection();
+    m_ui->ListViewTask->setCurrentItem(nullptr);
 }
 
 void TOptionsForm::ButtonTaskModifyClick()

@@ -9,7 +9,8 @@ class QToolButton;
 
 // A pair of arrow buttons that steps a whole number within a range and shows
 // it in a read-only box beside it, so the number can only change by the
-// arrows. No wrapping at either end.
+// arrows (the buttons, or the up and down keys in the box). No wrapping at
+// either end.
 class UpDown : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPosition();

@@ -61,14 +61,21 @@ QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList
         if (top == -1 || top > desktop.y() + desktop.height())
             top = defaultTop;
         break;
-    case StageRule::Menu: {
+    case StageRule::Menu:
+    case StageRule::Dialog: {
         if (left == -1)
             left = defaultLeft;
         if (top == -1)
             top = defaultTop;
+        const QRect screen = StageMonitor(QRect(left, top, w, h), monitors);
+        // A file chosen in the dialog may be far larger than the character
+        // before it, whose corner it takes: at a corner near the right edge
+        // only a sliver would show. One that fits its monitor goes fully on
+        // it; one that does not is left where it is.
+        if (rule == StageRule::Dialog && (w > screen.width() || h > screen.height()))
+            break;
         // Pulled back inside its monitor, bottom and top first, then right
         // and left: a stage larger than the monitor ends at its top left.
-        const QRect screen = StageMonitor(QRect(left, top, w, h), monitors);
         if (top + h > screen.y() + screen.height())
             top = screen.y() + screen.height() - h;
         if (top < screen.y())
@@ -79,12 +86,6 @@ QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList
             left = screen.x();
         break;
     }
-    case StageRule::Dialog:
-        if (left == -1)
-            left = defaultLeft;
-        if (top == -1)
-            top = defaultTop;
-        break;
     }
     return {left, top, w, h};
 }

@@ -12,7 +12,7 @@ enum class StageRule
 {
     Startup, // start-up, and showing a character whose stage was never built
     Menu,    // a file chosen from the "Lumet Files" submenu: pulled back on screen
-    Dialog,  // a file chosen with "Select Lumet File...": no correction
+    Dialog,  // a file chosen with "Select Lumet File...": pulled on screen when it fits
 };
 
 // The stage's size for a movie: its frame size, or 210 x 210 when the header
@@ -40,5 +40,6 @@ QRect StageMonitor(const QRect& stage, const QList<QRect>& monitors);
 // was `corner`, on a desktop of `monitors` (the primary first). The default
 // corner is 50 pixels in from the primary's top right corner. At start-up a
 // corner anywhere on the desktop stays (a stage left on another monitor comes
-// back there); the menu rule pulls the stage inside the monitor it stands on.
+// back there); the menu rule pulls the stage inside the monitor it stands on,
+// and the dialog rule does the same for a stage that fits that monitor.
 QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList<QRect>& monitors);

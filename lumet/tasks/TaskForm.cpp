@@ -6,7 +6,10 @@
 #include "platform/FileOpenDialog.h"
 #include "ui_TaskForm.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -131,10 +134,13 @@ QString TTaskForm::hintText() const
     return fromBoxText(m_ui->MemoHint->toPlainText());
 }
 
-void TTaskForm::showEvent(QShowEvent* event)
+void TTaskForm::setVisible(bool visible)
 {
-    FormShow();
-    QDialog::showEvent(event);
+    // A show event comes with every restore from a minimise too, and would
+    // throw the user's page and input away.
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
 }
 
 // A ring number that is no number, or beyond the list, opens on the first
@@ -372,6 +378,27 @@ void TTaskForm::showPage(int page)
 {
     m_ui->PageControl1->setCurrentIndex(page);
     UpdatePage();
+    focusPage();
+}
+
+void TTaskForm::focusPage()
+{
+    // The page's first box to type in, so that typing goes to the title or
+    // the reminder at once (Enter still means "Next >>"). A page of choices
+    // only leaves the focus on the buttons.
+    const QWidget* page = m_ui->PageControl1->currentWidget();
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (!child->isEnabled() || child->isHidden())
+            continue;
+        const auto* line = qobject_cast<QLineEdit*>(child);
+        const auto* text = qobject_cast<QPlainTextEdit*>(child);
+        const auto* spin = qobject_cast<QAbstractSpinBox*>(child);
+        if ((line && !line->isReadOnly()) || (text && !text->isReadOnly()) ||
+            (spin && !spin->isReadOnly())) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TTaskForm::ButtonNextClick()
@@ -393,6 +420,7 @@ void TTaskForm::ButtonBackClick()
     if (const auto target = TaskWizardPath::back(selectedAction(), currentPage()))
         m_ui->PageControl1->setCurrentIndex(*target);
     UpdatePage();
+    focusPage();
 }
 
 void TTaskForm::ButtonCancelClick()

@@ -82,14 +82,16 @@ public:
 
     Ui::TTaskForm& ui() { return *m_ui; }
 
+    // Opening the wizard (hidden to shown) fills it; the window system
+    // showing it again, after a minimise, does not.
+    void setVisible(bool visible) override;
+
 public Q_SLOTS:
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void showPage(int page);
+    void focusPage();
     int selectedCycle() const;
     QString hintText() const;
     void fillFromLine();

@@ -7,7 +7,9 @@
 #include "InstalledProgramsDesktop.h"
 #include "support/CaseName.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -190,6 +192,44 @@ TEST_F(InstalledTree, entriesNameWhatIsInstalled)
     }
 }
 
+// The version a user reads is one: the About boxes', the build's (which the
+// package takes), the software centre's latest release and the manual pages'.
+TEST_F(InstalledTree, everyPlaceNamesTheVersionTheAboutBoxesShow)
+{
+    auto versionIn = [](const QByteArray& text, const char* pattern) {
+        return QRegularExpression(QLatin1String(pattern))
+            .match(QString::fromUtf8(text))
+            .captured(1);
+    };
+    auto readFile = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString version =
+        versionIn(readFile(QStringLiteral(LUMET_SOURCE_DIR "/resources/AboutForm.ui")),
+                  R"re(<string>Version: ([0-9.]+)</string>)re");
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(versionIn(readFile(QStringLiteral(LUMET_SOURCE_DIR "/resources/nimbra/AboutForm.ui")),
+                        R"re(<string>Version: ([0-9.]+)</string>)re"),
+              version)
+        << "nimbra's About box";
+    EXPECT_EQ(QStringLiteral(LUMET_VERSION), version) << "the build's version";
+    for (const char* metainfo : {"org.orvane.lumet.metainfo.xml", "org.orvane.nimbra.metainfo.xml"})
+        EXPECT_EQ(
+            versionIn(readFile(path(QStringLiteral("share/metainfo/") + QLatin1String(metainfo))),
+                      R"re(<release version="([^"]*)")re"),
+            version)
+            << metainfo << "'s latest release";
+    for (const char* page : {"lumet.1.gz", "nimbra.1.gz"}) {
+        const ToolResult text = runTool(
+            QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), path(QStringLiteral("share/man/man1/") + QLatin1String(page))});
+        ASSERT_EQ(text.exitCode, 0) << page;
+        EXPECT_EQ(versionIn(text.out, R"re(\.TH \S+ 1 "[^"]*" "Lumet ([^"]*)")re"), version)
+            << page;
+    }
+}
+
 // The screen-saver host runs the hack's command and offers its options; the
 // description must ask for nothing that nimbra does not do.
 TEST_F(InstalledTree, hackDescriptionRunsNimbraInTheHostsWindowOnly)
@@ -251,11 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "share/applications/nimbra.desktop"},
                       CheckerCase{"lumet_metainfo",
                                   "appstreamcli",
-                                  {QStringLiteral("validate"), QStringLiteral("--no-net")},
+                                  {QStringLiteral("validate")},
                                   "share/metainfo/org.orvane.lumet.metainfo.xml"},
                       CheckerCase{"nimbra_metainfo",
                                   "appstreamcli",
-                                  {QStringLiteral("validate"), QStringLiteral("--no-net")},
+                                  {QStringLiteral("validate")},
                                   "share/metainfo/org.orvane.nimbra.metainfo.xml"}),
     caseName<CheckerCase>);
 

@@ -47,6 +47,10 @@ TEST_F(DebianPackage, dependsOnTheLibrariesAndTheProgramsItCalls)
     const ToolResult info = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), m_deb});
     ASSERT_EQ(info.exitCode, 0) << info.err.constData();
     EXPECT_EQ(controlField(info.out, QStringLiteral("Package")), QStringLiteral("lumet"));
+    EXPECT_EQ(controlField(info.out, QStringLiteral("Version")), QStringLiteral(LUMET_VERSION));
+    // The description's quotes come through as they are written.
+    EXPECT_TRUE(QString::fromUtf8(info.out).contains(QLatin1String("the hack \"nimbra -root\".")))
+        << info.out.constData();
     const QString depends = controlField(info.out, QStringLiteral("Depends"));
     std::cout << "package: " << QFileInfo(m_deb).size() << " bytes, Installed-Size: "
               << controlField(info.out, QStringLiteral("Installed-Size")).toStdString()

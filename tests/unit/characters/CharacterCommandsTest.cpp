@@ -325,8 +325,9 @@ TEST_F(CharacterCommandsTest, selectLumetFileShowsTheChosenFileWithTheDialogRule
     EXPECT_TRUE(form->ShowLumet);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(items(*form), library(-1));
-    // No pulling back: the stage still reaches past the right and bottom.
-    EXPECT_EQ(stageRect(*form), QRect(1000, 700, 400, 100));
+    // The stored corner would leave it reaching past the right and bottom:
+    // it fits the screen, so it is pulled fully onto it.
+    EXPECT_EQ(stageRect(*form), QRect(1024 - 400, 768 - 100, 400, 100));
 
     // A library file chosen through the dialog checks no item either.
     m_openDialog.answer = m_library + QStringLiteral("a.swf");

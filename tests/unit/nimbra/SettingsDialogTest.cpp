@@ -22,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -604,6 +606,41 @@ TEST_F(SettingsDialog, aboutShowsTheProductAndOpensTheMakersSite)
     });
     click(form.get(), "ButtonAbout");
     EXPECT_EQ(m_launcher.openedUrls, QList<QUrl>{TAboutForm::makerAddress()});
+}
+
+// What the user reads in the dialogs it opens: whole captions, the program's
+// own icon.
+TEST_F(SettingsDialog, theOptionsCaptionsReadWholeAndTheAboutBoxShowsTheProgramsIcon)
+{
+    m_optionsForm.show();
+    for (QRadioButton* choice : m_optionsForm.findChildren<QRadioButton*>())
+        EXPECT_GE(choice->width(), choice->sizeHint().width())
+            << choice->text().toStdString() << " is clipped: " << choice->width() << " < "
+            << choice->sizeHint().width();
+    m_optionsForm.hide();
+
+    m_aboutForm.show();
+    const QPixmap shown = child<QLabel>(&m_aboutForm, "ProgramIcon")->pixmap();
+    ASSERT_EQ(shown.size(), QSize(48, 48));
+    // The icon the desktop entry installs, rendered at the same size.
+    QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(LUMET_SOURCE_DIR "/packaging/icons/nimbra.svg"));
+    ASSERT_TRUE(svg.isValid());
+    QPainter painter(&expected);
+    svg.render(&painter);
+    painter.end();
+    const QImage actual = shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int differing = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+                         std::abs(qBlue(a) - qBlue(b)) > 24 || std::abs(qAlpha(a) - qAlpha(b)) > 24;
+        }
+    EXPECT_LT(differing, 48 * 48 / 50) << "not the program's icon";
+    m_aboutForm.hide();
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 #include "platform/fake/FakeAutostart.h"
 #include "platform/fake/FakeFolderBrowser.h"
 #include "platform/fake/FakeMountTable.h"
+#include "shared/TextListFile.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswer.h"
 #include "ui_OptionsForm.h"
+#include "unit/tasks/FakeHintWindow.h"
+
+#include <QDir>
 
 namespace {
 
@@ -137,6 +141,41 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
     EXPECT_TRUE(form->Timer1.isActive());
     EXPECT_TRUE(form->StartTask);
     EXPECT_EQ(m_storage.content, settings);
+}
+
+TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabledUntilItCloses)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dataDir));
+    SaveTextList(m_dataDir + QStringLiteral("Tasks.lit"),
+                 {QStringLiteral("1,5,Tea,1,,9,0,Tea time,")});
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(8, 59, 59));
+    start("\"StartTask\"=dword:00000001\r\n");
+    FakeHintWindow hint;
+    form->setHintForm(&hint);
+    bool enabledUnderTheReminder = true;
+    hint.onShow = [&] { enabledUnderTheReminder = form->CommandsEnabled; };
+    bool enabledAfterTheReminder = true;
+    QStringList enabledItems;
+    runOptions([&](TOptionsForm* dialog) {
+        m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+        form->Timer2Timer();
+        enabledAfterTheReminder = form->CommandsEnabled;
+        for (QAction* item : commands(*form))
+            if (item->isEnabled())
+                enabledItems.append(item->objectName());
+        if (form->MOptions->isEnabled())
+            enabledItems.append(QStringLiteral("MOptions"));
+        click(dialog->ui().CancelButton);
+    });
+    ASSERT_EQ(hint.showings, 1) << "the reminder fell due with the dialog up";
+    EXPECT_FALSE(enabledUnderTheReminder);
+    EXPECT_FALSE(enabledAfterTheReminder) << "the options dialog is still up";
+    EXPECT_TRUE(enabledItems.isEmpty()) << enabledItems.join(QLatin1Char(' ')).toStdString();
+    // The outermost step has ended: everything is back.
+    EXPECT_TRUE(form->CommandsEnabled);
+    EXPECT_TRUE(form->MOptions->isEnabled());
+    for (QAction* item : commands(*form))
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -151,6 +152,35 @@ TEST_F(SaverPageTest, theSpinnerStopsAtZeroAndAtAHundred)
     QTest::mouseClick(up, Qt::LeftButton);
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(form->ui().EditScreenSaverTime->text(), QStringLiteral("100"));
+}
+
+TEST_F(SaverPageTest, everyChoiceOnThePageReadsWhole)
+{
+    auto form = openOnPage();
+    const QList<QRadioButton*> choices = form->ui().TabSheet2->findChildren<QRadioButton*>();
+    ASSERT_FALSE(choices.isEmpty());
+    for (QRadioButton* choice : choices)
+        EXPECT_GE(choice->width(), choice->sizeHint().width())
+            << choice->text().toStdString() << " is clipped: " << choice->width() << " < "
+            << choice->sizeHint().width();
+}
+
+TEST_F(SaverPageTest, theArrowKeysInTheMinutesBoxStepTheMinutesWithinTheRange)
+{
+    writeSettings("\"ScreenPlayCount\"=dword:00000002\r\n\"ScreenPlayTime\"=dword:00000001\r\n");
+    auto form = openOnPage();
+    QLineEdit* box = form->ui().EditScreenSaverTime;
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->text(), QStringLiteral("3"));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->text(), QStringLiteral("0")) << "no wrapping below zero";
+    EXPECT_EQ(form->ui().UpDownScreenSaverTime->position(), 0);
+    // Greyed out with "Play one each time", the keys change nothing.
+    click(form->ui().RadioPlayCount1);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
 }
 
 // The password dialog answered by the user; what is stored afterwards.

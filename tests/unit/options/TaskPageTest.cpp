@@ -189,6 +189,20 @@ TEST_F(TaskPageTest, deletingTheLastTaskSavesAnEmptyFile)
     EXPECT_EQ(readFile(taskFilePath()), QByteArray());
 }
 
+TEST_F(TaskPageTest, afterADeleteNothingIsSelectedSoASecondClickDeletesNothing)
+{
+    auto form = openWith("1,1,Night,1,,23,30,,\r\n1,2,Boot,1,,7,5,,\r\n1,5,Tea,1,,16,0,Brew,\r\n");
+    select(*form, 0);
+    click(form->ui().ButtonTaskDelete);
+    EXPECT_TRUE(form->ui().ListViewTask->selectedItems().isEmpty());
+    click(form->ui().ButtonTaskDelete);
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Please select a item first.")});
+    EXPECT_EQ(form->ui().ListViewTask->topLevelItemCount(), 2);
+    click(form->ui().OkButton);
+    EXPECT_EQ(readFile(taskFilePath()),
+              QByteArray("1,2,Boot,1,,7,5,,\r\n1,5,Tea,1,,16,0,Brew,\r\n"));
+}
+
 TEST_F(TaskPageTest, aLineThatDoesNotConvertIsReportedAndKeptAsItIs)
 {
     const QByteArray before =

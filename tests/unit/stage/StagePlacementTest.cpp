@@ -70,9 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
             "menuPullsBackInside", StageRule::Menu, {1000, 700}, {200, 200}, {824, 568, 200, 200}},
         PlacementCase{
             "menuPullsBackFromAbove", StageRule::Menu, {-40, -30}, {200, 200}, {0, 0, 200, 200}},
-        // ... and not by the dialog rule.
-        PlacementCase{
-            "dialogLeavesItOut", StageRule::Dialog, {-40, 700}, {200, 200}, {-40, 700, 200, 200}},
+        // ... and by the dialog rule, when the stage fits its monitor: a large
+        // movie taking a small character's corner near the right edge.
+        PlacementCase{"dialogPullsALargeStageFullyOnScreen",
+                      StageRule::Dialog,
+                      {814, 50},
+                      {800, 600},
+                      {224, 50, 800, 600}},
+        PlacementCase{"dialogPullsBackFromBelowLeft",
+                      StageRule::Dialog,
+                      {-40, 700},
+                      {200, 200},
+                      {0, 568, 200, 200}},
+        // One larger than its monitor stays where it was put.
+        PlacementCase{"dialogStageLargerThanScreenStays",
+                      StageRule::Dialog,
+                      {5, 5},
+                      {1200, 900},
+                      {5, 5, 1200, 900}},
         // Larger than the screen: the menu rule ends at the top left.
         PlacementCase{
             "menuStageLargerThanScreen", StageRule::Menu, {5, 5}, {1200, 900}, {0, 0, 1200, 900}},
@@ -111,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {1200, 1000},
                       {160, 180},
                       {1280 - 160, 1024 - 180, 160, 180},
+                      kTwoMonitors},
+        PlacementCase{"twoMonitorsDialogStaysOnItsMonitor",
+                      StageRule::Dialog,
+                      {1000, 900},
+                      {800, 600},
+                      {1280 - 800, 1024 - 600, 800, 600},
                       kTwoMonitors},
         // Straddling the two, it goes to the one with more of it.
         PlacementCase{"twoMonitorsMenuStraddlingGoesToTheLargerShare",

@@ -194,7 +194,8 @@ TEST_F(StageTest, stageOffTheScreenOrAnUnreadableScreenStillBuilds)
 {
     m_desktop.unreadable = true;
     m_stage->setCorner({-20, 700});
-    m_stage->PlaceStage(StageRule::Dialog, TSwfInfo{}); // no size: 210 x 210
+    // Start-up leaves a stored corner past the edge as it is.
+    m_stage->PlaceStage(StageRule::Startup, TSwfInfo{}); // no size: 210 x 210
     EXPECT_EQ(stageRect(), QRect(-20, 700, 210, 210));
     m_stage->BuildStage();
     const QImage backdrop(m_stage->BackdropFile(), "JPEG");

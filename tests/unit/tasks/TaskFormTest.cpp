@@ -7,8 +7,10 @@
 #include "support/CaseName.h"
 #include "ui_TaskForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -122,6 +124,45 @@ TEST_F(TaskFormTest, newTurnOffTaskWalksItsPagesAndBackReturnsToTheTime)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(form->TaskLine, QStringLiteral("1,1,Night\\, off,1,,23,30,,"));
+}
+
+// What a keyboard user meets: the page's box to type in has the focus, Tab
+// leaves the reminder text, and the window system showing the wizard again
+// (restored after being minimised) is no new opening.
+TEST_F(TaskFormTest, theKeyboardReachesEachPagesBoxAndARestoreKeepsThePageAndInput)
+{
+    auto form = open();
+    Ui::TTaskForm& ui = form->ui();
+    click(ui.RadioAction5); // hint: the path through the text page
+    next(*form);
+    ASSERT_EQ(form->currentPage(), 1);
+    EXPECT_EQ(form->focusWidget(), ui.EditTitle) << "the title box waits for typing";
+    QTest::keyClicks(form->focusWidget(), QStringLiteral("Tea"));
+    EXPECT_EQ(ui.EditTitle->text(), QStringLiteral("Tea"));
+
+    // Shown again by the window system, as after a minimise and a restore.
+    QShowEvent shownAgain;
+    QApplication::sendEvent(form.get(), &shownAgain);
+    EXPECT_EQ(form->currentPage(), 1) << "the wizard went back to its first page";
+    EXPECT_EQ(ui.EditTitle->text(), QStringLiteral("Tea")) << "the input was lost";
+    EXPECT_TRUE(ui.RadioAction5->isChecked());
+
+    next(*form);
+    next(*form);
+    next(*form);
+    ASSERT_EQ(form->currentPage(), 6);
+    EXPECT_EQ(form->focusWidget(), ui.MemoHint);
+    QTest::keyClicks(ui.MemoHint, QStringLiteral("Brew"));
+    QTest::keyClick(ui.MemoHint, Qt::Key_Tab);
+    EXPECT_EQ(ui.MemoHint->toPlainText(), QStringLiteral("Brew")) << "Tab went into the text";
+    EXPECT_NE(form->focusWidget(), ui.MemoHint) << "Tab does not leave the text";
+
+    // A new opening still starts afresh.
+    form->hide();
+    form->TaskLine.clear();
+    form->show();
+    EXPECT_EQ(form->currentPage(), 0);
+    EXPECT_TRUE(ui.EditTitle->text().isEmpty());
 }
 
 TEST_F(TaskFormTest, hintTaskWithAMusicSound)
