@@ -223,6 +223,8 @@ private:
     QString tasksFile() const;
     void loadTasks();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // Brings the window of a modal step that is up back to the front.
+    void bringModalStepForward();
 
     MainFormServices m_services;
     std::unique_ptr<SoundSystem> m_sound;
@@ -235,4 +237,5 @@ private:
     bool m_formClosed = false;
     bool m_destroyed = false;
     bool m_trayMenuOnRelease = false;
+    bool m_trayMenuExported = false; // the tray host shows PopupMenu1 over D-Bus
 };
