@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11StageDesktop.h"
 
+#include "X11DesktopLayerKeeper.h"
+
 #include "X11WindowHints.h"
 
 #include <QGuiApplication>
@@ -135,6 +137,9 @@ QList<QRect> X11StageDesktop::monitors()
     return result;
 }
 
+X11StageDesktop::X11StageDesktop() = default;
+X11StageDesktop::~X11StageDesktop() = default;
+
 void X11StageDesktop::showDesktop()
 {
     Display* display = x11Display();
@@ -204,6 +209,7 @@ void X11StageDesktop::makeDesktopWindow(QWindow* window)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
     X11WindowHints().skipTaskbar(window);
     XFlush(display);
+    m_layerKeeper = std::make_unique<X11DesktopLayerKeeper>(id);
 }
 
 void X11StageDesktop::setConcealed(QWindow* window, bool concealed)

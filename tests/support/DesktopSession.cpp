@@ -272,6 +272,14 @@ std::optional<quint32> DesktopSession::desktopWindow() const
     return std::nullopt;
 }
 
+std::vector<quint32> DesktopSession::stacking() const
+{
+    QList<quint32> values;
+    quint32 type = 0;
+    readProperty(m_rootWindow, QStringLiteral("_NET_CLIENT_LIST_STACKING"), &type, &values);
+    return {values.begin(), values.end()};
+}
+
 std::vector<QRect> DesktopSession::panels() const
 {
     std::vector<QRect> result;

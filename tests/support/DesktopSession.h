@@ -100,6 +100,9 @@ public:
     qint64 desktopWindowPid() const;
     // The desktop's own desktop window (xfdesktop's, caja's), if shown.
     std::optional<quint32> desktopWindow() const;
+    // The window manager's stacking order of its clients, bottom to top
+    // (_NET_CLIENT_LIST_STACKING).
+    std::vector<quint32> stacking() const;
     // Viewable panels and docks (trayer, xfce4-panel, mate-panel).
     std::vector<QRect> panels() const;
     // Whether a status-notifier host (a panel's tray) is registered on the
