@@ -138,6 +138,8 @@ void Stage::BuildStage()
             desktop->showDesktop();
             desktop->wait(kCaptureDelayMs);
             backdrop = desktop->grabScreen(area);
+            // The user's windows come back as they were at once.
+            desktop->restoreDesktop();
         }
         if (backdrop.isNull() && w > 0 && h > 0) {
             // No screen to copy: the movie then stands on black, as it would

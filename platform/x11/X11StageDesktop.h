@@ -19,6 +19,7 @@ public:
 
     QList<QRect> monitors() override;
     void showDesktop() override;
+    void restoreDesktop() override;
     void wait(int ms) override;
     QImage grabScreen(const QRect& area) override;
     void makeDesktopWindow(QWindow* window) override;
@@ -26,4 +27,5 @@ public:
 
 private:
     std::unique_ptr<X11DesktopLayerKeeper> m_layerKeeper;
+    bool m_desktopShownByUs = false; // _NET_SHOWING_DESKTOP was 0 before showDesktop()
 };

@@ -125,6 +125,8 @@ TEST_F(StageTest, buildCopiesTheDesktopUnderTheStageAndLoadsItsPage)
     EXPECT_EQ(m_desktop.desktopShown, 1);
     EXPECT_EQ(m_desktop.waited, QList<int>{500});
     EXPECT_EQ(m_desktop.grabs, QList<QRect>{QRect(700, 40, 160, 180)});
+    // Once copied, the desktop is covered again: the user's windows are back.
+    EXPECT_EQ(m_desktop.restoredAfterGrabs, QList<int>{1});
     const QImage backdrop(m_stage->BackdropFile(), "JPEG");
     ASSERT_EQ(backdrop.size(), QSize(160, 180));
     const QColor seen = backdrop.pixelColor(80, 90);
