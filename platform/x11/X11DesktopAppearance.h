@@ -14,8 +14,8 @@
 // tell a change). Connections are made on first use and kept.
 //
 // Changes are told from the settings' own "changed" signal or xfconf's
-// PropertyChanged (both need Qt's event loop to run GLib's), or from the root window's PropertyNotify for
-// _XROOTPMAP_ID on this object's own xcb connection, whose socket a
+// PropertyChanged (both need Qt's event loop to run GLib's), or from the root window's
+// PropertyNotify for _XROOTPMAP_ID on this object's own xcb connection, whose socket a
 // QSocketNotifier watches; a connection that breaks is made again, with a
 // notification, since a change may have been missed meanwhile.
 class X11DesktopAppearance final : public IDesktopAppearance

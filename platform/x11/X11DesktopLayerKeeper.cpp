@@ -112,8 +112,8 @@ void X11DesktopLayerKeeper::raiseAbove(unsigned long sibling)
     // xfwm4 knows no restack request and ignores a plain raise of a desktop
     // window, but raises a window it activates. The window that had the
     // focus gets it back, unless it was the desktop window just raised.
-    const std::vector<unsigned long> active = readAtoms(
-        m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
+    const std::vector<unsigned long> active =
+        readAtoms(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
     sendToRoot(m_window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
     if (!active.empty() && active.front() != None && active.front() != sibling &&
         active.front() != m_window)

@@ -110,8 +110,7 @@ TEST_P(DesktopWindowOrder, stageStaysAboveTheDesktopWindowAndBelowWindows)
     std::optional<Window> noteWindow;
     ASSERT_TRUE(m_desktop.waitUntil([&] {
         for (const Window& w : m_desktop.windows())
-            if (w.viewable && w.wmClass == QLatin1String("Xmessage") &&
-                level(w.id) >= 0)
+            if (w.viewable && w.wmClass == QLatin1String("Xmessage") && level(w.id) >= 0)
                 noteWindow = w;
         return noteWindow.has_value();
     }));
@@ -128,12 +127,11 @@ TEST_P(DesktopWindowOrder, stageStaysAboveTheDesktopWindowAndBelowWindows)
     EXPECT_TRUE(shown->netWmState.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, DesktopWindowOrder,
-    ::testing::Values(OrderCase{"XfceDesktopFirst", Desktop::Xfce, true},
-                      OrderCase{"XfceLumetFirst", Desktop::Xfce, false},
-                      OrderCase{"MateDesktopFirst", Desktop::Mate, true},
-                      OrderCase{"MateLumetFirst", Desktop::Mate, false}),
-    caseName<OrderCase>);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindowOrder,
+                         ::testing::Values(OrderCase{"XfceDesktopFirst", Desktop::Xfce, true},
+                                           OrderCase{"XfceLumetFirst", Desktop::Xfce, false},
+                                           OrderCase{"MateDesktopFirst", Desktop::Mate, true},
+                                           OrderCase{"MateLumetFirst", Desktop::Mate, false}),
+                         caseName<OrderCase>);
 
 } // namespace

@@ -62,7 +62,10 @@ protected:
 
     // The strips along the top and the bottom of the screen, where the
     // panels of all three desktops stand.
-    std::vector<QRect> strips() const { return {QRect(0, 0, 1024, 48), QRect(0, 768 - 48, 1024, 48)}; }
+    std::vector<QRect> strips() const
+    {
+        return {QRect(0, 0, 1024, 48), QRect(0, 768 - 48, 1024, 48)};
+    }
 
     std::vector<QImage> grabStrips() const
     {
@@ -222,7 +225,8 @@ TEST_P(PanelTray, rightClickOpensTheMenuAtTheIconAndAModalStepDisablesIt)
                 (item.depth == 0 ? top : sub).append(item.label);
         EXPECT_EQ(top, kCaptions);
         EXPECT_TRUE(sub.contains(QStringLiteral("default.swf"))) << sub.join(',').toStdString();
-        EXPECT_TRUE(sub.contains(QStringLiteral("Select Lumet File..."))) << sub.join(',').toStdString();
+        EXPECT_TRUE(sub.contains(QStringLiteral("Select Lumet File...")))
+            << sub.join(',').toStdString();
         EXPECT_TRUE(everyItemEnabled(true));
     } else {
         EXPECT_FALSE(readExportedMenu(m_desktop)) << "an XEmbed tray needs no exported menu";

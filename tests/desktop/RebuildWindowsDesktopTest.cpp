@@ -31,8 +31,7 @@ void PrintTo(const WindowsCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class RebuildWindows : public LumetDesktopFixture,
-                       public ::testing::WithParamInterface<WindowsCase>
+class RebuildWindows : public LumetDesktopFixture, public ::testing::WithParamInterface<WindowsCase>
 {
 protected:
     RebuildWindows() : LumetDesktopFixture(DesktopSession::Options{.desktop = GetParam().desktop})
@@ -56,8 +55,7 @@ protected:
     {
         const std::vector<quint32> managed = m_desktop.stacking();
         for (const Window& w : m_desktop.windows())
-            if (w.name == title &&
-                std::find(managed.begin(), managed.end(), w.id) != managed.end())
+            if (w.name == title && std::find(managed.begin(), managed.end(), w.id) != managed.end())
                 return w;
         return std::nullopt;
     }
@@ -147,8 +145,9 @@ TEST_P(RebuildWindowsShownDesktop, aDesktopTheUserShowedStaysShown)
     ASSERT_TRUE(waitForMovieDrawn(kStage, kDefaultMovie)) << describeStage(lumetPid());
     ASSERT_TRUE(m_desktop.waitUntil([&] { return shown(open); }));
 
-    ASSERT_EQ(m_desktop.runTool(QStringLiteral("wmctrl"), {QStringLiteral("-k"), QStringLiteral("on")}),
-              0);
+    ASSERT_EQ(
+        m_desktop.runTool(QStringLiteral("wmctrl"), {QStringLiteral("-k"), QStringLiteral("on")}),
+        0);
     ASSERT_TRUE(m_desktop.waitUntil([&] { return showingDesktop() && !shown(open); }));
     const QDateTime dragged = QDateTime::currentDateTime();
     drag(kStage.center(), kDropped.center());

@@ -70,12 +70,10 @@ protected:
             return false;
         switch (m_kind) {
         case Desktop::Xfce: {
-            const QString workspace =
-                QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/");
+            const QString workspace = QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/");
             return xfconf(workspace + QStringLiteral("image-style"), QStringLiteral("int"),
                           QStringLiteral("3")) &&
-                   xfconf(workspace + QStringLiteral("last-image"), QStringLiteral("string"),
-                          file);
+                   xfconf(workspace + QStringLiteral("last-image"), QStringLiteral("string"), file);
         }
         case Desktop::Mate:
             return m_desktop.runTool(QStringLiteral("gsettings"),
@@ -182,13 +180,13 @@ TEST_F(QuickWallpapers, twoHsetrootChangesApartEndOnTheLastPicture)
     EXPECT_TRUE(waitForMovieDrawn(kStage, kDefaultMovie));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, WallpaperFollowed,
-    ::testing::Values(WallpaperCase{"XfceCopied", Desktop::Xfce, false},
-                      WallpaperCase{"XfceTranslucent", Desktop::Xfce, true},
-                      WallpaperCase{"MateCopied", Desktop::Mate, false},
-                      WallpaperCase{"MateTranslucent", Desktop::Mate, true},
-                      WallpaperCase{"OpenboxHsetroot", Desktop::Openbox, false}),
-    caseName<WallpaperCase>);
+INSTANTIATE_TEST_SUITE_P(Desktops, WallpaperFollowed,
+                         ::testing::Values(WallpaperCase{"XfceCopied", Desktop::Xfce, false},
+                                           WallpaperCase{"XfceTranslucent", Desktop::Xfce, true},
+                                           WallpaperCase{"MateCopied", Desktop::Mate, false},
+                                           WallpaperCase{"MateTranslucent", Desktop::Mate, true},
+                                           WallpaperCase{"OpenboxHsetroot", Desktop::Openbox,
+                                                         false}),
+                         caseName<WallpaperCase>);
 
 } // namespace

@@ -242,12 +242,13 @@ bool DesktopSession::startDesktopWindow()
     if (m_desktopWindow)
         return fail(QStringLiteral("the desktop window runs already"));
     if (m_options.desktop == Desktop::Xfce)
-        m_desktopWindow = startHelper(QStringLiteral("xfdesktop"), {}, QStringLiteral("xfdesktop.log"));
+        m_desktopWindow =
+            startHelper(QStringLiteral("xfdesktop"), {}, QStringLiteral("xfdesktop.log"));
     else if (m_options.desktop == Desktop::Mate)
-        m_desktopWindow = startHelper(QStringLiteral("caja"),
-                                      {QStringLiteral("--force-desktop"),
-                                       QStringLiteral("--no-default-window")},
-                                      QStringLiteral("caja.log"));
+        m_desktopWindow =
+            startHelper(QStringLiteral("caja"),
+                        {QStringLiteral("--force-desktop"), QStringLiteral("--no-default-window")},
+                        QStringLiteral("caja.log"));
     else
         return fail(QStringLiteral("openbox has no desktop window"));
     if (!waitUntil([this] { return desktopWindow().has_value(); }))
@@ -295,8 +296,9 @@ bool DesktopSession::statusNotifierHostReady()
     QByteArray out;
     return runTool(QStringLiteral("gdbus"),
                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                    QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("--object-path"),
-                    QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("--method"),
+                    QStringLiteral("org.kde.StatusNotifierWatcher"),
+                    QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierWatcher"),
+                    QStringLiteral("--method"),
                     QStringLiteral("org.freedesktop.DBus.Properties.Get"),
                     QStringLiteral("org.kde.StatusNotifierWatcher"),
                     QStringLiteral("IsStatusNotifierHostRegistered")},

@@ -29,7 +29,8 @@ struct xcb_connection_t;
 class DesktopSession
 {
 public:
-    enum class Desktop {
+    enum class Desktop
+    {
         Openbox, // openbox, trayer (XEmbed tray)
         Xfce,    // xfsettingsd, xfwm4, xfdesktop, xfce4-panel with only its systray plug-in
         Mate,    // marco, caja as the desktop, mate-panel with its notification area
@@ -196,4 +197,3 @@ private:
     QProcess* m_desktopWindow = nullptr;
     int m_shots = 0;
 };
-

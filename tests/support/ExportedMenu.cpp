@@ -12,10 +12,14 @@ std::optional<QString> gdbusCall(DesktopSession& desktop, const QString& dest, c
                                  const QString& method, const QStringList& args)
 {
     QByteArray out;
-    QStringList call{QStringLiteral("call"),        QStringLiteral("--session"),
-                     QStringLiteral("--dest"),      dest,
-                     QStringLiteral("--object-path"), path,
-                     QStringLiteral("--method"),    method,
+    QStringList call{QStringLiteral("call"),
+                     QStringLiteral("--session"),
+                     QStringLiteral("--dest"),
+                     dest,
+                     QStringLiteral("--object-path"),
+                     path,
+                     QStringLiteral("--method"),
+                     method,
                      QStringLiteral("--")};
     if (desktop.runTool(QStringLiteral("gdbus"), call + args, &out, 10000) != 0)
         return std::nullopt;
@@ -41,8 +45,8 @@ std::optional<std::vector<ExportedMenuItem>> readExportedMenu(DesktopSession& de
     const auto menuPath =
         gdbusCall(desktop, service, item.captured(2), properties,
                   {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
-    const QRegularExpressionMatch path =
-        QRegularExpression(QStringLiteral("objectpath '([^']+)'")).match(menuPath.value_or(QString()));
+    const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("objectpath '([^']+)'"))
+                                             .match(menuPath.value_or(QString()));
     if (!path.hasMatch() || path.captured(1) == QLatin1String("/NO_DBUSMENU"))
         return std::nullopt;
     auto layout = gdbusCall(desktop, service, path.captured(1),

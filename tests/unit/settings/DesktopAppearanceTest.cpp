@@ -186,8 +186,8 @@ TEST(DesktopAppearance, AnXfceSessionFollowsItsBackdropInXfconf)
         return server.runTool(QStringLiteral("xfconf-query"),
                               {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"),
                                QStringLiteral("-p"), property, QStringLiteral("-n"),
-                               QStringLiteral("-t"), QStringLiteral("string"),
-                               QStringLiteral("-s"), value});
+                               QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"),
+                               value});
     };
     ASSERT_EQ(set(image, QStringLiteral("/tmp/one.png")), 0);
 
