@@ -505,8 +505,14 @@ std::optional<QString> X11DesktopAppearance::wallpaper()
 {
     if (GSettings* settings = d->desktopSettings())
         return takeGString(g_settings_get_string(settings, d->pictureKey()));
-    if (d->desktopXfconf())
-        return d->xfconfBackdrop();
+    if (d->desktopXfconf()) {
+        // xfdesktop that starts after us draws the desktop without touching
+        // xfconf: its setting of the root's pixmap counts too.
+        std::optional<QString> text = d->xfconfBackdrop();
+        if (const auto root = d->rootPixmap(); text && root)
+            *text += QLatin1Char('\n') + *root;
+        return text;
+    }
     return d->rootPixmap();
 }
 
@@ -529,8 +535,13 @@ bool X11DesktopAppearance::setChanged(std::function<void()> handler)
     }
     if (d->desktopSettings())
         return d->watchSettings();
-    if (d->desktopXfconf())
+    if (d->desktopXfconf()) {
+        if (d->connection && !xcb_connection_has_error(d->connection))
+            d->watchRoot();
+        else
+            d->connectX();
         return d->watchXfconf();
+    }
     if (d->connection && !xcb_connection_has_error(d->connection))
         return d->watchRoot();
     return d->connectX();

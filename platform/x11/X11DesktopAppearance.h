@@ -8,7 +8,8 @@
 // GNOME, MATE or Cinnamon background settings when such a desktop runs and
 // its schema is installed (under GNOME the picture of the colour scheme in
 // use: "picture-uri-dark" while the dark style is on); Xfce's backdrop in
-// xfconf's "xfce4-desktop" channel (over D-Bus) when xfconf answers;
+// xfconf's "xfce4-desktop" channel (over D-Bus) when xfconf answers, with the
+// root's pixmap (below) that xfdesktop sets when it starts;
 // otherwise the root window's _XROOTPMAP_ID, which most wallpaper setters
 // maintain, with the count of its change notifications (the id alone does not
 // tell a change). Connections are made on first use and kept.

@@ -6,6 +6,8 @@
 #include "support/DesktopSession.h"
 #include "support/LumetDesktopFixture.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,22 @@ protected:
                pixelsOf(kStage, kDefaultMovie.body) > 1500;
     }
 
+    std::string describeOrder()
+    {
+        const auto desktop = m_desktop.desktopWindow();
+        const auto shown = stage(lumetPid());
+        return "desktop window at " + std::to_string(desktop ? level(*desktop) : -2) +
+               ", stage at " + std::to_string(shown ? level(shown->id) : -2) +
+               ", character pixels " + std::to_string(pixelsOf(kStage, kDefaultMovie.body)) +
+               "\n" + tree();
+    }
+    std::string tree()
+    {
+        QByteArray out;
+        m_desktop.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, &out);
+        return out.toStdString();
+    }
+
     // `condition` holds now and for the next `ms` milliseconds: a window
     // manager that raises the desktop window does so within that time. One
     // look that falls between a raise and the stage's answer to it is no
@@ -87,7 +105,13 @@ TEST_P(DesktopWindowOrder, stageStaysAboveTheDesktopWindowAndBelowWindows)
     ASSERT_TRUE(lumet);
     ASSERT_TRUE(waitForMovieDrawn(kStage, kDefaultMovie)) << describeStage(lumetPid());
     if (!GetParam().desktopWindowFirst) {
+        const QDateTime before = QDateTime::currentDateTime();
         ASSERT_TRUE(m_desktop.startDesktopWindow()) << m_desktop.lastError().toStdString();
+        // The desktop it draws is copied anew: the stage does not stand on
+        // the bare root it first copied.
+        EXPECT_TRUE(m_desktop.waitUntil(
+            [&] { return QFileInfo(backdropFile()).lastModified() > before; }))
+            << "no rebuild after the desktop window started";
     }
     EXPECT_TRUE(m_desktop.waitUntil([&] { return stageOnTop(); })) << describeStage(lumetPid());
 
@@ -98,7 +122,7 @@ TEST_P(DesktopWindowOrder, stageStaysAboveTheDesktopWindowAndBelowWindows)
         EXPECT_TRUE(m_desktop.waitUntil([&] { return stageOnTop(); }))
             << "after a click at " << at.x() << "," << at.y();
         EXPECT_TRUE(holdsFor([&] { return stageOnTop(); }, 2000))
-            << "after a click at " << at.x() << "," << at.y();
+            << "after a click at " << at.x() << "," << at.y() << ": " << describeOrder();
     }
 
     // A normal window over the stage stays over it, also after a click on

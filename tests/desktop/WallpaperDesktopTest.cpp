@@ -6,9 +6,7 @@
 #include "support/DesktopSession.h"
 #include "support/LumetDesktopFixture.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -113,21 +111,13 @@ protected:
         return shown;
     }
 
-    // lumet up with the first picture around the character, and its watch
-    // past its first look (a second after the first build), which only
-    // remembers what it sees. A copied backdrop is written by each build:
-    // the mark to count from.
+    // lumet up with the first picture around the character.
     void startWith(const QColor& colour)
     {
         ASSERT_TRUE(setWallpaper(colour));
         ASSERT_TRUE(startLumet());
         ASSERT_TRUE(waitForMovieDrawn(kStage, kDefaultMovie)) << describeStage(lumetPid());
         ASSERT_TRUE(waitForCorner(colour, "first wallpaper"));
-        ASSERT_TRUE(m_desktop.waitUntil([&] {
-            const QFileInfo backdrop(backdropFile());
-            return !backdrop.exists() ||
-                   backdrop.lastModified().msecsTo(QDateTime::currentDateTime()) >= 1500;
-        }));
     }
 
 private:

@@ -226,6 +226,15 @@ TEST(DesktopAppearance, AnXfceSessionFollowsItsBackdropInXfconf)
             EXPECT_EQ(appearance.wallpaper(), before);
         }
     }
+
+    // xfdesktop that starts later sets only the root's pixmap.
+    told = 0;
+    const auto before = appearance.wallpaper();
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#102030")}),
+              0);
+    EXPECT_TRUE(waitFor([&] { return told > 0; }, 20000));
+    EXPECT_NE(appearance.wallpaper(), before);
 }
 
 TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
