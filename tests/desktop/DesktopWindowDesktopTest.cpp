@@ -72,13 +72,14 @@ protected:
         const auto shown = stage(lumetPid());
         return "desktop window at " + std::to_string(desktop ? level(*desktop) : -2) +
                ", stage at " + std::to_string(shown ? level(shown->id) : -2) +
-               ", character pixels " + std::to_string(pixelsOf(kStage, kDefaultMovie.body)) +
-               "\n" + tree();
+               ", character pixels " + std::to_string(pixelsOf(kStage, kDefaultMovie.body)) + "\n" +
+               tree();
     }
     std::string tree()
     {
         QByteArray out;
-        m_desktop.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, &out);
+        m_desktop.runTool(QStringLiteral("xwininfo"),
+                          {QStringLiteral("-root"), QStringLiteral("-children")}, &out);
         return out.toStdString();
     }
 
@@ -109,9 +110,9 @@ TEST_P(DesktopWindowOrder, stageStaysAboveTheDesktopWindowAndBelowWindows)
         ASSERT_TRUE(m_desktop.startDesktopWindow()) << m_desktop.lastError().toStdString();
         // The desktop it draws is copied anew: the stage does not stand on
         // the bare root it first copied.
-        EXPECT_TRUE(m_desktop.waitUntil(
-            [&] { return QFileInfo(backdropFile()).lastModified() > before; }))
-            << "no rebuild after the desktop window started";
+        EXPECT_TRUE(m_desktop.waitUntil([&] {
+            return QFileInfo(backdropFile()).lastModified() > before;
+        })) << "no rebuild after the desktop window started";
     }
     EXPECT_TRUE(m_desktop.waitUntil([&] { return stageOnTop(); })) << describeStage(lumetPid());
 

@@ -650,8 +650,7 @@ protected:
         m_appearance.wallpaperReads = 0;
         showBuiltStage();
         const int byBuild = m_appearance.wallpaperReads;
-        ASSERT_TRUE(
-            waitFor([&] { return m_appearance.wallpaperReads > byBuild; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return m_appearance.wallpaperReads > byBuild; }, 10000));
         ASSERT_FALSE(m_stage->Timer3().isActive());
         m_appearance.wallpaperReads = 0;
     }
