@@ -66,6 +66,8 @@ protected:
                pixelsOf(kStage, kDefaultMovie.body) > 1500;
     }
 
+    // For a failure: both windows' places in the stacking order, what shows
+    // of the character, and the server's own order of the top-level windows.
     std::string describeOrder()
     {
         const auto desktop = m_desktop.desktopWindow();
@@ -73,9 +75,10 @@ protected:
         return "desktop window at " + std::to_string(desktop ? level(*desktop) : -2) +
                ", stage at " + std::to_string(shown ? level(shown->id) : -2) +
                ", character pixels " + std::to_string(pixelsOf(kStage, kDefaultMovie.body)) + "\n" +
-               tree();
+               topLevels();
     }
-    std::string tree()
+
+    std::string topLevels()
     {
         QByteArray out;
         m_desktop.runTool(QStringLiteral("xwininfo"),
