@@ -205,6 +205,13 @@ TEST_P(PanelTray, rightClickOpensTheMenuAtTheIconAndAModalStepDisablesIt)
     const auto icon = waitForIconByPixels(before);
     ASSERT_TRUE(icon) << "no icon appeared in the panel";
 
+    // A left click does nothing: no menu, no window.
+    const std::set<quint32> beforeClick = popupIds();
+    ASSERT_TRUE(m_desktop.click(icon->center(), 1));
+    EXPECT_FALSE(m_desktop.waitUntil(
+        [&] { return newMenu(beforeClick).has_value() || !dialogs(pid).empty(); }, 1500))
+        << "a left click on the icon opened something";
+
     auto menu = rightClickIcon(*icon);
     ASSERT_TRUE(menu) << "no menu after a right click on the icon at " << icon->x() << ","
                       << icon->y();
