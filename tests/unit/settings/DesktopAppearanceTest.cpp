@@ -174,8 +174,9 @@ TEST(DesktopAppearance, EveryRootPixmapNotificationIsAChangeEvenWhenTheIdComesBa
 // daemon answers there, started by the bus.
 TEST(DesktopAppearance, AnXfceSessionFollowsItsBackdropInXfconf)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xfconf-query")).isEmpty())
-        GTEST_SKIP() << "xfconf is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xfconf-query")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("hsetroot")).isEmpty())
+        GTEST_SKIP() << "xfconf or hsetroot is not installed";
     DesktopSession server({.screen = {320, 240}, .windowManager = false, .tray = false});
     ASSERT_TRUE(server.start()) << server.lastError().toStdString();
     const EnvScope display("DISPLAY", server.display().toLocal8Bit());
