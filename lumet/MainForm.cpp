@@ -116,6 +116,18 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     TrayIcon1.setIcon(ImageList::programIcon());
     TrayIcon1.setToolTip(QStringLiteral("Lumet"));
     connect(&TrayIcon1, &QSystemTrayIcon::activated, this, &TMainForm::onTrayActivated);
+    // Panels that host status-notifier items (Xfce, MATE, KDE) draw the menu
+    // themselves from a copy Qt exports over D-Bus, kept in step with every
+    // caption, icon and enabled flag; the host asks for it (aboutToShow)
+    // instead of sending a click. Qt makes that copy only for such a tray,
+    // as the menu's platform menu. An XEmbed tray keeps the menu of our own
+    // on the right release (eventFilter), so it is not handed the menu,
+    // which it would open on the press.
+    TrayIcon1.setContextMenu(&PopupMenu1);
+    m_trayMenuExported = PopupMenu1.platformMenu() != nullptr;
+    if (!m_trayMenuExported)
+        TrayIcon1.setContextMenu(nullptr);
+    connect(&PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::bringModalStepForward);
     TrayIcon1.show();
 }
 
@@ -522,19 +534,28 @@ void TMainForm::closeEvent(QCloseEvent* event)
     requestClose();
 }
 
-void TMainForm::popupMenu(const QPoint& at)
+void TMainForm::bringModalStepForward()
 {
+    // The step's window may have been minimised; with every command
+    // disabled the tray is the only way back to it.
     if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         modal->raise();
         modal->activateWindow();
     }
+}
+
+void TMainForm::popupMenu(const QPoint& at)
+{
+    bringModalStepForward();
     PopupMenu1.popup(at);
 }
 
 void TMainForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason != QSystemTrayIcon::Context)
-        return; // left clicks and double clicks do nothing
+    bringModalStepForward();
+    if (reason != QSystemTrayIcon::Context || m_trayMenuExported)
+        return; // left clicks do nothing; a host with the exported menu shows it
     if (QGuiApplication::mouseButtons() & Qt::RightButton) {
         // The icon reported the press; the menu opens on the release.
         m_trayMenuOnRelease = true;

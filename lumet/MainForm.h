@@ -224,6 +224,8 @@ private:
     QString tasksFile() const;
     void loadTasks();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // Brings the window of a modal step that is up back to the front.
+    void bringModalStepForward();
 
     MainFormServices m_services;
     std::unique_ptr<SoundSystem> m_sound;
@@ -237,4 +239,5 @@ private:
     bool m_destroyed = false;
     bool m_trayMenuOnRelease = false;
     int m_modalSteps = 0; // RunModalStep calls under way, nested
+    bool m_trayMenuExported = false; // the tray host shows PopupMenu1 over D-Bus
 };

@@ -25,6 +25,10 @@ public:
     // Asks the window manager to show the desktop (every ordinary window
     // minimised). Does nothing without a window manager; never fails.
     virtual void showDesktop() = 0;
+    // Takes the last showDesktop() back: the windows it hid come back as they
+    // were (those the user had minimised stay minimised). A desktop that was
+    // shown already before it stays shown. Never fails.
+    virtual void restoreDesktop() = 0;
     // Blocks the calling thread for `ms` milliseconds without processing
     // events, so that the desktop settles before it is copied.
     virtual void wait(int ms) = 0;

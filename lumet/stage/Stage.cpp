@@ -137,7 +137,14 @@ void Stage::BuildStage()
             // Other windows would be copied into the backdrop otherwise.
             desktop->showDesktop();
             desktop->wait(kCaptureDelayMs);
+            // What the copy shows: a change from here on is a change, also
+            // one made before the watch's first tick, and a picture that a
+            // desktop without one gets later (xfdesktop or caja starting
+            // after lumet, as at a login).
+            rememberDesktopValues();
             backdrop = desktop->grabScreen(area);
+            // The user's windows come back as they were at once.
+            desktop->restoreDesktop();
         }
         if (backdrop.isNull() && w > 0 && h > 0) {
             // No screen to copy: the movie then stands on black, as it would
@@ -329,23 +336,40 @@ void Stage::CppWebBrowser1DocumentComplete(bool ok)
     }
 }
 
-bool Stage::watchDesktopValue(const QString& key, const QString& name, QString& last)
+std::optional<QString> Stage::readDesktopValue(const QString& key, const QString& name)
 {
     TRegistry desktop(m_services.registry);
     desktop.SetRootKey(RootKey::CurrentUser);
     if (!desktop.OpenKey(key, false))
-        return false;
+        return std::nullopt;
     const QString value = desktop.ReadString(name);
     desktop.CloseKey();
-    if (last.isEmpty()) {
-        // The first value seen is only remembered, also when it is the
-        // first picture of a desktop that had none.
-        last = value;
+    return value;
+}
+
+void Stage::rememberDesktopValues()
+{
+    if (const auto wallpaper = readDesktopValue(SettingsKeys::DesktopKey, SettingsKeys::Wallpaper))
+        m_lastWallpaper = *wallpaper;
+    if (const auto colour = readDesktopValue(SettingsKeys::ColorsKey, SettingsKeys::Background))
+        m_lastBackground = *colour;
+    m_desktopValuesKnown = true;
+}
+
+bool Stage::watchDesktopValue(const QString& key, const QString& name, QString& last)
+{
+    const std::optional<QString> value = readDesktopValue(key, name);
+    if (!value)
+        return false;
+    if (!m_desktopValuesKnown) {
+        // Nothing was copied against known values yet (a translucent
+        // stage): the first values seen are only remembered.
+        last = *value;
         return false;
     }
-    if (value == last)
+    if (*value == last)
         return false;
-    last = value;
+    last = *value;
     return true;
 }
 
@@ -388,6 +412,7 @@ void Stage::Timer3Timer()
     if (watchDesktopValue(SettingsKeys::ColorsKey, SettingsKeys::Background, m_lastBackground) &&
         !m_translucent)
         rebuild(m_character.shown(), kRebuildDelayMs);
+    m_desktopValuesKnown = true;
 }
 
 void Stage::compositorChanged(bool compositing)

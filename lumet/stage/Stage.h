@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ICompositorWatch;
 class IStageDesktop;
@@ -206,6 +207,8 @@ private:
     void reveal(quint64 ticket);
     void pause();
     void pauseAnswered(quint64 ticket);
+    std::optional<QString> readDesktopValue(const QString& key, const QString& name);
+    void rememberDesktopValues();
     bool watchDesktopValue(const QString& key, const QString& name, QString& last);
     void desktopChanged();
     QList<QRect> monitors() const;
@@ -220,6 +223,7 @@ private:
     QString m_backdropFile;
     QString m_lastWallpaper;
     QString m_lastBackground;
+    bool m_desktopValuesKnown = false; // read by a copy or a tick
     bool m_dragging = false;
     QPoint m_dragOffset;
 

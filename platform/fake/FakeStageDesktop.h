@@ -23,6 +23,7 @@ public:
         return QList<QRect>{QRect(primaryAt, screen)} + others;
     }
     void showDesktop() override { ++desktopShown; }
+    void restoreDesktop() override { restoredAfterGrabs.append(static_cast<int>(grabs.size())); }
     void wait(int ms) override
     {
         waited.append(ms);
@@ -57,6 +58,7 @@ public:
     QColor colour{40, 90, 160};
     bool unreadable = false;
     int desktopShown = 0;
+    QList<int> restoredAfterGrabs; // at each restoreDesktop(), the grabs made until then
     QList<int> waited;
     std::function<void()> whileWaiting;
     QList<QRect> grabs;

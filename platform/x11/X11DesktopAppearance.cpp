@@ -100,6 +100,22 @@ bool eventLoopRunsGlib()
     return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 
+// Xfce keeps its wallpaper in xfconf's "xfce4-desktop" channel, reached
+// over the session bus.
+constexpr const char* kXfconfService = "org.xfce.Xfconf";
+constexpr const char* kXfconfPath = "/org/xfce/Xfconf";
+constexpr const char* kXfconfChannel = "xfce4-desktop";
+constexpr const char* kXfconfBackdrop = "/backdrop";
+
+bool runsOn(const char* desktop)
+{
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(desktops.begin(), desktops.end(), [&](const QString& d) {
+        return QString::compare(d, QLatin1String(desktop), Qt::CaseInsensitive) == 0;
+    });
+}
+
 // Waits between attempts to connect again to the X server.
 constexpr int kFirstRetryMs = 1000;
 constexpr int kLastRetryMs = 60000;
@@ -117,6 +133,14 @@ struct X11DesktopAppearance::Private
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
     xcb_atom_t rootPixmapAtom = XCB_ATOM_NONE;
+    // Notifications of _XROOTPMAP_ID seen. Each is a change of its own: the
+    // id alone does not tell (xfdesktop keeps one pixmap and draws anew into
+    // it, hsetroot alternates between two), so it is part of the value.
+    quint64 rootChanges = 0;
+
+    bool xfconfLooked = false;
+    GDBusConnection* bus = nullptr; // set while Xfce's xfconf answers
+    guint xfconfSubscription = 0;
 
     // The change notifications.
     std::function<void()> changed;
@@ -129,6 +153,9 @@ struct X11DesktopAppearance::Private
     {
         notifier.reset();
         unwatchSettings();
+        unwatchXfconf();
+        if (bus)
+            g_object_unref(bus);
         if (settings)
             g_object_unref(settings);
         if (interfaceSettings)
@@ -186,6 +213,94 @@ struct X11DesktopAppearance::Private
         settingsWatched = false;
     }
 
+    // The backdrop's properties, one "name=value" a line in name order:
+    // any change of picture, style or colour gives another text.
+    std::optional<QString> xfconfBackdrop()
+    {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, kXfconfService, kXfconfPath, kXfconfService, "GetAllProperties",
+            g_variant_new("(ss)", kXfconfChannel, kXfconfBackdrop), G_VARIANT_TYPE("(a{sv})"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        if (!reply) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        QStringList lines;
+        GVariantIter* properties = nullptr;
+        g_variant_get(reply, "(a{sv})", &properties);
+        const gchar* name = nullptr;
+        GVariant* value = nullptr;
+        while (g_variant_iter_loop(properties, "{&sv}", &name, &value))
+            lines.append(QString::fromUtf8(name) + QLatin1Char('=') +
+                         takeGString(g_variant_print(value, FALSE)));
+        g_variant_iter_free(properties);
+        g_variant_unref(reply);
+        lines.sort();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Looked up once, like the settings: xfconf on Xfce when it answers.
+    bool desktopXfconf()
+    {
+        if (xfconfLooked)
+            return bus != nullptr;
+        xfconfLooked = true;
+        if (!runsOn("XFCE"))
+            return false;
+        // A connection of its own: GLib's shared one is made once per process
+        // and never follows another bus address.
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (address)
+            bus = g_dbus_connection_new_for_address_sync(
+                address,
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+        g_free(address);
+        if (bus && !xfconfBackdrop()) {
+            g_object_unref(bus);
+            bus = nullptr;
+        }
+        return bus != nullptr;
+    }
+
+    static void xfconfChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                              const gchar*, GVariant* parameters, gpointer self)
+    {
+        const gchar* property = nullptr;
+        if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) &&
+            g_variant_n_children(parameters) >= 2) {
+            GVariant* child = g_variant_get_child_value(parameters, 1);
+            if (g_variant_is_of_type(child, G_VARIANT_TYPE_STRING))
+                property = g_variant_get_string(child, nullptr);
+            if (property && g_str_has_prefix(property, kXfconfBackdrop))
+                static_cast<Private*>(self)->notifyLater();
+            g_variant_unref(child);
+        }
+    }
+
+    bool watchXfconf()
+    {
+        if (xfconfSubscription)
+            return true;
+        if (!eventLoopRunsGlib())
+            return false;
+        // PropertyChanged and PropertyRemoved, of this channel only.
+        xfconfSubscription = g_dbus_connection_signal_subscribe(
+            bus, kXfconfService, kXfconfService, nullptr, kXfconfPath, kXfconfChannel,
+            G_DBUS_SIGNAL_FLAGS_NONE, xfconfChanged, this, nullptr);
+        return xfconfSubscription != 0;
+    }
+
+    void unwatchXfconf()
+    {
+        if (!xfconfSubscription)
+            return;
+        g_dbus_connection_signal_unsubscribe(bus, xfconfSubscription);
+        xfconfSubscription = 0;
+    }
+
     // Asks for the root window's property changes on the connection and
     // listens on its socket. Asked for before any read of the value, so that
     // no change can fall between.
@@ -235,8 +350,10 @@ struct X11DesktopAppearance::Private
             }
             std::free(event);
         }
-        if (relevant)
+        if (relevant) {
+            ++rootChanges;
             notifyLater();
+        }
     }
 
     void readEvents()
@@ -374,6 +491,8 @@ struct X11DesktopAppearance::Private
         // socket no longer shows them.
         if (notifier)
             takeEvents(xcb_poll_for_queued_event);
+        if (out && rootChanges > 0)
+            *out += QStringLiteral(" #%1").arg(rootChanges);
         return out;
     }
 };
@@ -386,6 +505,14 @@ std::optional<QString> X11DesktopAppearance::wallpaper()
 {
     if (GSettings* settings = d->desktopSettings())
         return takeGString(g_settings_get_string(settings, d->pictureKey()));
+    if (d->desktopXfconf()) {
+        // xfdesktop that starts after us draws the desktop without touching
+        // xfconf: its setting of the root's pixmap counts too.
+        std::optional<QString> text = d->xfconfBackdrop();
+        if (const auto root = d->rootPixmap(); text && root)
+            *text += QLatin1Char('\n') + *root;
+        return text;
+    }
     return d->rootPixmap();
 }
 
@@ -393,6 +520,7 @@ std::optional<QString> X11DesktopAppearance::backgroundColour()
 {
     if (GSettings* settings = d->desktopSettings())
         return colourText(takeGString(g_settings_get_string(settings, d->schema->colourKey)));
+    // Xfce's colours are part of its backdrop's text.
     return std::nullopt;
 }
 
@@ -401,11 +529,19 @@ bool X11DesktopAppearance::setChanged(std::function<void()> handler)
     d->changed = std::move(handler);
     if (!d->changed) {
         d->unwatchSettings();
+        d->unwatchXfconf();
         d->unwatchRoot();
         return false;
     }
     if (d->desktopSettings())
         return d->watchSettings();
+    if (d->desktopXfconf()) {
+        if (d->connection && !xcb_connection_has_error(d->connection))
+            d->watchRoot();
+        else
+            d->connectX();
+        return d->watchXfconf();
+    }
     if (d->connection && !xcb_connection_has_error(d->connection))
         return d->watchRoot();
     return d->connectX();

@@ -7,12 +7,16 @@
 
 // GNOME, MATE or Cinnamon background settings when such a desktop runs and
 // its schema is installed (under GNOME the picture of the colour scheme in
-// use: "picture-uri-dark" while the dark style is on); otherwise the root window's _XROOTPMAP_ID,
-// which most wallpaper setters maintain. Connections are made on first use and kept.
+// use: "picture-uri-dark" while the dark style is on); Xfce's backdrop in
+// xfconf's "xfce4-desktop" channel (over D-Bus) when xfconf answers, with the
+// root's pixmap (below) that xfdesktop sets when it starts;
+// otherwise the root window's _XROOTPMAP_ID, which most wallpaper setters
+// maintain, with the count of its change notifications (the id alone does not
+// tell a change). Connections are made on first use and kept.
 //
-// Changes are told from the settings' own "changed" signal (which needs Qt's
-// event loop to run GLib's), or from the root window's PropertyNotify for
-// _XROOTPMAP_ID on this object's own xcb connection, whose socket a
+// Changes are told from the settings' own "changed" signal or xfconf's
+// PropertyChanged (both need Qt's event loop to run GLib's), or from the root window's
+// PropertyNotify for _XROOTPMAP_ID on this object's own xcb connection, whose socket a
 // QSocketNotifier watches; a connection that breaks is made again, with a
 // notification, since a change may have been missed meanwhile.
 class X11DesktopAppearance final : public IDesktopAppearance

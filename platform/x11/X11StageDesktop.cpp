@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11StageDesktop.h"
 
+#include "X11DesktopLayerKeeper.h"
+
 #include "X11WindowHints.h"
 
 #include <QGuiApplication>
@@ -135,20 +137,65 @@ QList<QRect> X11StageDesktop::monitors()
     return result;
 }
 
-void X11StageDesktop::showDesktop()
+X11StageDesktop::X11StageDesktop() = default;
+X11StageDesktop::~X11StageDesktop() = default;
+
+namespace {
+
+void requestShowingDesktop(Display* display, bool showing)
 {
-    Display* display = x11Display();
-    if (!display)
-        return;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = DefaultRootWindow(display);
     event.xclient.message_type = XInternAtom(display, "_NET_SHOWING_DESKTOP", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
+    event.xclient.data.l[0] = showing ? 1 : 0;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
+}
+
+bool showingDesktop(Display* display)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool showing = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SHOWING_DESKTOP", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        showing = format == 32 && count == 1 && *reinterpret_cast<const unsigned long*>(data) != 0;
+        XFree(data);
+    }
+    return showing;
+}
+
+} // namespace
+
+void X11StageDesktop::showDesktop()
+{
+    Display* display = x11Display();
+    if (!display)
+        return;
+    // Only a mode that we turned on is turned off again: a user who had
+    // shown the desktop keeps it shown.
+    if (!showingDesktop(display))
+        m_desktopShownByUs = true;
+    requestShowingDesktop(display, true);
+}
+
+void X11StageDesktop::restoreDesktop()
+{
+    Display* display = x11Display();
+    if (!display || !m_desktopShownByUs)
+        return;
+    m_desktopShownByUs = false;
+    // Leaving the mode gives back the windows that it hid, and only those:
+    // the window managers remember which the user had minimised.
+    requestShowingDesktop(display, false);
 }
 
 void X11StageDesktop::wait(int ms)
@@ -204,6 +251,7 @@ void X11StageDesktop::makeDesktopWindow(QWindow* window)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
     X11WindowHints().skipTaskbar(window);
     XFlush(display);
+    m_layerKeeper = std::make_unique<X11DesktopLayerKeeper>(id);
 }
 
 void X11StageDesktop::setConcealed(QWindow* window, bool concealed)

@@ -3,16 +3,29 @@
 
 #include "platform/StageDesktop.h"
 
+#include <memory>
+
+class X11DesktopLayerKeeper;
+
 // The monitors through Qt; the screen copy, the EWMH "show desktop" request
 // and the desktop window type through Xlib; concealing through the X shape
-// extension.
+// extension. The desktop window is kept above the desktop's own one
+// (X11DesktopLayerKeeper).
 class X11StageDesktop final : public IStageDesktop
 {
 public:
+    X11StageDesktop();
+    ~X11StageDesktop() override;
+
     QList<QRect> monitors() override;
     void showDesktop() override;
+    void restoreDesktop() override;
     void wait(int ms) override;
     QImage grabScreen(const QRect& area) override;
     void makeDesktopWindow(QWindow* window) override;
     void setConcealed(QWindow* window, bool concealed) override;
+
+private:
+    std::unique_ptr<X11DesktopLayerKeeper> m_layerKeeper;
+    bool m_desktopShownByUs = false; // _NET_SHOWING_DESKTOP was 0 before showDesktop()
 };

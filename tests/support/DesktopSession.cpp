@@ -102,7 +102,19 @@ bool DesktopSession::start()
 
     if (!startXvfb() || !startBus())
         return false;
+    switch (m_options.desktop) {
+    case Desktop::Xfce:
+        return startXfce();
+    case Desktop::Mate:
+        return startMate();
+    case Desktop::Openbox:
+        break;
+    }
+    return startOpenbox();
+}
 
+bool DesktopSession::startOpenbox()
+{
     if (m_options.windowManager) {
         startHelper(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
                     QStringLiteral("openbox.log"));
@@ -123,6 +135,175 @@ bool DesktopSession::start()
             return fail(QStringLiteral("trayer did not become ready"));
     }
     return true;
+}
+
+namespace {
+
+// A panel that finds no configuration asks the user how to set it up; this
+// one holds the tray alone, at the bottom.
+constexpr char kXfcePanel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="icon-size" type="uint" value="22"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)";
+
+} // namespace
+
+bool DesktopSession::startXfce()
+{
+    const QString channels = configHome() + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml");
+    QFile panel(channels + QStringLiteral("/xfce4-panel.xml"));
+    if (!QDir().mkpath(channels) || !panel.open(QIODevice::WriteOnly) ||
+        panel.write(kXfcePanel) != qint64(sizeof kXfcePanel - 1))
+        return fail(QStringLiteral("cannot seed the panel's configuration"));
+    panel.close();
+    // Started side by side: each waits for the X server and xfconf (which
+    // the bus starts on demand) alone, not for the others.
+    startHelper(QStringLiteral("xfsettingsd"), {QStringLiteral("--no-daemon")},
+                QStringLiteral("xfsettingsd.log"));
+    if (m_options.windowManager)
+        startHelper(QStringLiteral("xfwm4"),
+                    {m_options.compositing ? QStringLiteral("--compositor=on")
+                                           : QStringLiteral("--compositor=off")},
+                    QStringLiteral("xfwm4.log"));
+    if (m_options.tray)
+        startHelper(QStringLiteral("xfce4-panel"), {}, QStringLiteral("xfce4-panel.log"));
+    if (m_options.windowManager && !waitForWindowManager(QStringLiteral("xfwm4")))
+        return false;
+    if (m_options.tray && !waitForPanel(QStringLiteral("xfce4-panel")))
+        return false;
+    return !m_options.desktopWindow || startDesktopWindow();
+}
+
+bool DesktopSession::startMate()
+{
+    // Marco reads its compositing switch at start and follows it later.
+    if (runTool(QStringLiteral("gsettings"),
+                {QStringLiteral("set"), QStringLiteral("org.mate.Marco.general"),
+                 QStringLiteral("compositing-manager"),
+                 m_options.compositing ? QStringLiteral("true") : QStringLiteral("false")}) != 0)
+        return fail(QStringLiteral("cannot set marco's compositing"));
+    if (m_options.windowManager)
+        startHelper(QStringLiteral("marco"), {}, QStringLiteral("marco.log"));
+    if (m_options.tray)
+        startHelper(QStringLiteral("mate-panel"), {}, QStringLiteral("mate-panel.log"));
+    if (m_options.windowManager && !waitForWindowManager(QStringLiteral("marco")))
+        return false;
+    if (m_options.tray && !waitForPanel(QStringLiteral("mate-panel")))
+        return false;
+    return !m_options.desktopWindow || startDesktopWindow();
+}
+
+bool DesktopSession::waitForWindowManager(const QString& name)
+{
+    const bool ready = waitUntil([this] {
+        return rootHasProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK")) &&
+               (selectionOwner(QStringLiteral("_NET_WM_CM_S0")) != 0) == m_options.compositing;
+    });
+    return ready || fail(QStringLiteral("%1 did not become ready").arg(name));
+}
+
+bool DesktopSession::waitForPanel(const QString& name)
+{
+    // Ready once its tray is registered as a status-notifier host and the
+    // panel stands still (it is mapped first and placed after).
+    std::vector<QRect> last;
+    const bool ready = waitUntil(
+        [&] {
+            if (!statusNotifierHostReady())
+                return false;
+            const std::vector<QRect> now = panels();
+            const bool settled = !now.empty() && now == last;
+            last = now;
+            return settled;
+        },
+        30000, 200);
+    return ready || fail(QStringLiteral("%1 did not become ready").arg(name));
+}
+
+bool DesktopSession::startDesktopWindow()
+{
+    if (m_desktopWindow)
+        return fail(QStringLiteral("the desktop window runs already"));
+    if (m_options.desktop == Desktop::Xfce)
+        m_desktopWindow =
+            startHelper(QStringLiteral("xfdesktop"), {}, QStringLiteral("xfdesktop.log"));
+    else if (m_options.desktop == Desktop::Mate)
+        m_desktopWindow =
+            startHelper(QStringLiteral("caja"),
+                        {QStringLiteral("--force-desktop"), QStringLiteral("--no-default-window")},
+                        QStringLiteral("caja.log"));
+    else
+        return fail(QStringLiteral("openbox has no desktop window"));
+    if (!waitUntil([this] { return desktopWindow().has_value(); }))
+        return fail(QStringLiteral("the desktop window did not show"));
+    return true;
+}
+
+qint64 DesktopSession::desktopWindowPid() const
+{
+    return m_desktopWindow ? m_desktopWindow->processId() : 0;
+}
+
+std::optional<quint32> DesktopSession::desktopWindow() const
+{
+    const qint64 pid = desktopWindowPid();
+    if (pid <= 0)
+        return std::nullopt;
+    for (const Window& w : windows())
+        if (w.pid == pid && w.viewable &&
+            w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
+            return w.id;
+    return std::nullopt;
+}
+
+std::vector<quint32> DesktopSession::stacking() const
+{
+    QList<quint32> values;
+    quint32 type = 0;
+    readProperty(m_rootWindow, QStringLiteral("_NET_CLIENT_LIST_STACKING"), &type, &values);
+    return {values.begin(), values.end()};
+}
+
+std::vector<QRect> DesktopSession::panels() const
+{
+    std::vector<QRect> result;
+    for (const Window& w : windows())
+        if (w.viewable && w.geometry.width() > 1 &&
+            w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")))
+            result.push_back(w.geometry);
+    return result;
+}
+
+bool DesktopSession::statusNotifierHostReady()
+{
+    QByteArray out;
+    return runTool(QStringLiteral("gdbus"),
+                   {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    QStringLiteral("org.kde.StatusNotifierWatcher"),
+                    QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierWatcher"),
+                    QStringLiteral("--method"),
+                    QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                    QStringLiteral("org.kde.StatusNotifierWatcher"),
+                    QStringLiteral("IsStatusNotifierHostRegistered")},
+                   &out, 10000) == 0 &&
+           out.contains("true");
 }
 
 QProcess* DesktopSession::startHelper(const QString& program, const QStringList& args,
@@ -204,6 +385,33 @@ bool DesktopSession::startBus()
     return true;
 }
 
+void DesktopSession::stopBusChildren()
+{
+    // Services the bus started on demand (xfconfd, dconf, the panel's
+    // applets) are its children, not ours: they are ended by their process
+    // id before the bus goes, or they would outlive the test.
+    if (m_helpers.size() < 2 || m_helpers[1]->state() != QProcess::Running)
+        return;
+    const QString task = QStringLiteral("/proc/%1/task").arg(m_helpers[1]->processId());
+    std::vector<pid_t> children;
+    for (const QString& tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(task + QLatin1Char('/') + tid + QStringLiteral("/children"));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& pid : file.readAll().split(' '))
+                if (pid.trimmed().toInt() > 0)
+                    children.push_back(pid.trimmed().toInt());
+    }
+    for (pid_t pid : children)
+        ::kill(pid, SIGTERM);
+    const QDeadlineTimer deadline(3000);
+    for (pid_t pid : children) {
+        while (::kill(pid, 0) == 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (::kill(pid, 0) == 0)
+            ::kill(pid, SIGKILL);
+    }
+}
+
 void DesktopSession::stopAll()
 {
     for (QProcess* p : m_programs)
@@ -212,6 +420,8 @@ void DesktopSession::stopAll()
     // before the X server they talk to.
     for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it) {
         QProcess* p = *it;
+        if (it + 2 == m_helpers.rend())
+            stopBusChildren(); // Xvfb, then the bus, come first
         if (p->state() != QProcess::NotRunning) {
             p->terminate();
             if (!p->waitForFinished(3000)) {
@@ -229,6 +439,7 @@ void DesktopSession::stopAll()
     m_programs.clear();
     m_helpers.clear();
     m_trayer = nullptr;
+    m_desktopWindow = nullptr;
 }
 
 QProcessEnvironment DesktopSession::environment() const
@@ -249,6 +460,15 @@ QProcessEnvironment DesktopSession::environment() const
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("home/.cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (m_options.desktop != Desktop::Openbox) {
+        // What the desktop's own session sets; no virtual file systems and
+        // no accessibility bus, which the bus would start and keep.
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), m_options.desktop == Desktop::Xfce
+                                                              ? QStringLiteral("XFCE")
+                                                              : QStringLiteral("MATE"));
+        env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    }
     if (!m_busAddress.isEmpty())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
     // Chromium inside Qt WebEngine refuses to run as root with its sandbox,

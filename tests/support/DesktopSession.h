@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -19,18 +20,33 @@ struct xcb_connection_t;
 
 // A private X11 desktop for one test: its own Xvfb (free display number), an
 // EWMH window manager (openbox), a system-tray host (trayer), a private D-Bus
-// session bus, and throwaway HOME / XDG folders. Programs started through it
+// session bus, and throwaway HOME / XDG folders. Instead of openbox and
+// trayer it can run the pieces of a real desktop (Xfce or MATE) that a
+// user's session would: their window manager, desktop window and panel. Programs started through it
 // see only that desktop and those folders. Everything it started is stopped by
 // process id when it is destroyed, and is killed by the kernel should the test
 // process die first.
 class DesktopSession
 {
 public:
+    enum class Desktop
+    {
+        Openbox, // openbox, trayer (XEmbed tray)
+        Xfce,    // xfsettingsd, xfwm4, xfdesktop, xfce4-panel with only its systray plug-in
+        Mate,    // marco, caja as the desktop, mate-panel with its notification area
+    };
+
     struct Options
     {
         QSize screen{1024, 768};
         bool windowManager = true;
-        bool tray = true;
+        bool tray = true; // Xfce and MATE: their panel
+        Desktop desktop = Desktop::Openbox;
+        // Xfce and MATE: their window manager's own compositor.
+        bool compositing = false;
+        // Xfce and MATE: xfdesktop / caja's desktop window from the start
+        // (else startDesktopWindow() brings it later).
+        bool desktopWindow = true;
     };
 
     // One top-level or embedded X window, as the desktop sees it.
@@ -75,6 +91,24 @@ public:
     QString dataHome() const;
     QString runtimeDir() const;
     qint64 trayPid() const;
+    Desktop desktop() const { return m_options.desktop; }
+    QString busAddress() const { return m_busAddress; }
+
+    // Xfce and MATE: starts their desktop window (xfdesktop, caja) and waits
+    // until it is shown. Returns false (lastError() says why) when it did not
+    // show or is up already.
+    bool startDesktopWindow();
+    qint64 desktopWindowPid() const;
+    // The desktop's own desktop window (xfdesktop's, caja's), if shown.
+    std::optional<quint32> desktopWindow() const;
+    // The window manager's stacking order of its clients, bottom to top
+    // (_NET_CLIENT_LIST_STACKING).
+    std::vector<quint32> stacking() const;
+    // Viewable panels and docks (trayer, xfce4-panel, mate-panel).
+    std::vector<QRect> panels() const;
+    // Whether a status-notifier host (a panel's tray) is registered on the
+    // session bus.
+    bool statusNotifierHostReady();
 
     // The environment that programs on this desktop get: the private display,
     // folders and bus, and nothing of the user's own desktop.
@@ -139,6 +173,12 @@ private:
     QProcess* startHelper(const QString& program, const QStringList& args, const QString& log);
     bool startXvfb();
     bool startBus();
+    bool startOpenbox();
+    bool startXfce();
+    bool startMate();
+    bool waitForWindowManager(const QString& name);
+    bool waitForPanel(const QString& name);
+    void stopBusChildren();
     void stopAll();
     bool fail(const QString& message);
     QString readProperty(quint32 window, const QString& property, quint32* type = nullptr,
@@ -154,5 +194,6 @@ private:
     std::vector<QProcess*> m_helpers;  // Xvfb, bus, openbox, trayer
     std::vector<QProcess*> m_programs; // programs under test
     QProcess* m_trayer = nullptr;
+    QProcess* m_desktopWindow = nullptr;
     int m_shots = 0;
 };

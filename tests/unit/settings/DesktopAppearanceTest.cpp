@@ -140,6 +140,104 @@ TEST(DesktopAppearance, RootPixmapChangesAreToldWithoutAsking)
     EXPECT_EQ(told, 0);
 }
 
+// hsetroot alternates between two pixmaps: two changes bring the first id
+// back. Each notification is a change all the same.
+TEST(DesktopAppearance, EveryRootPixmapNotificationIsAChangeEvenWhenTheIdComesBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hsetroot")).isEmpty())
+        GTEST_SKIP() << "hsetroot is not installed";
+    DesktopSession server({.screen = {320, 240}, .windowManager = false, .tray = false});
+    ASSERT_TRUE(server.start()) << server.lastError().toStdString();
+    const EnvScope display("DISPLAY", server.display().toLocal8Bit());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "openbox");
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#102030")}),
+              0);
+
+    X11DesktopAppearance appearance;
+    int told = 0;
+    ASSERT_TRUE(appearance.setChanged([&] { ++told; }));
+    const auto before = appearance.wallpaper();
+    ASSERT_TRUE(before.has_value());
+    for (const char* colour : {"#405060", "#102030"})
+        ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                                 {QStringLiteral("-solid"), QLatin1String(colour)}),
+                  0);
+    ASSERT_TRUE(waitFor([&] { return told > 0; }, 20000));
+    const auto after = appearance.wallpaper();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+    EXPECT_EQ(appearance.wallpaper(), after) << "no change, same text";
+}
+
+// Xfce's backdrop lives in xfconf, reached over the session bus; its own
+// daemon answers there, started by the bus.
+TEST(DesktopAppearance, AnXfceSessionFollowsItsBackdropInXfconf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xfconf-query")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("hsetroot")).isEmpty())
+        GTEST_SKIP() << "xfconf or hsetroot is not installed";
+    DesktopSession server({.screen = {320, 240}, .windowManager = false, .tray = false});
+    ASSERT_TRUE(server.start()) << server.lastError().toStdString();
+    const EnvScope display("DISPLAY", server.display().toLocal8Bit());
+    const EnvScope bus("DBUS_SESSION_BUS_ADDRESS", server.busAddress().toLocal8Bit());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "XFCE");
+    const QString image = QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/last-image");
+    auto set = [&](const QString& property, const QString& value) {
+        return server.runTool(QStringLiteral("xfconf-query"),
+                              {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"),
+                               QStringLiteral("-p"), property, QStringLiteral("-n"),
+                               QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"),
+                               value});
+    };
+    ASSERT_EQ(set(image, QStringLiteral("/tmp/one.png")), 0);
+
+    X11DesktopAppearance appearance;
+    const auto first = appearance.wallpaper();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->contains(QLatin1String("/tmp/one.png"))) << first->toStdString();
+    EXPECT_EQ(appearance.backgroundColour(), std::nullopt);
+
+    int told = 0;
+    ASSERT_TRUE(appearance.setChanged([&] { ++told; }));
+    struct Case
+    {
+        const char* name;
+        QString property;
+        bool tells;
+    };
+    const Case cases[] = {
+        {"the picture", image, true},
+        {"another workspace's style",
+         QStringLiteral("/backdrop/screen0/monitorscreen/workspace1/image-style"), true},
+        {"the desktop icons", QStringLiteral("/desktop-icons/style"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told = 0;
+        const auto before = appearance.wallpaper();
+        ASSERT_EQ(set(c.property, QStringLiteral("/tmp/%1.png").arg(QLatin1String(c.name).size())),
+                  0);
+        if (c.tells) {
+            EXPECT_TRUE(waitFor([&] { return told > 0; }, 20000));
+            EXPECT_NE(appearance.wallpaper(), before);
+        } else {
+            pumpEvents(500);
+            EXPECT_EQ(told, 0);
+            EXPECT_EQ(appearance.wallpaper(), before);
+        }
+    }
+
+    // xfdesktop that starts later sets only the root's pixmap.
+    told = 0;
+    const auto before = appearance.wallpaper();
+    ASSERT_EQ(server.runTool(QStringLiteral("hsetroot"),
+                             {QStringLiteral("-solid"), QStringLiteral("#102030")}),
+              0);
+    EXPECT_TRUE(waitFor([&] { return told > 0; }, 20000));
+    EXPECT_NE(appearance.wallpaper(), before);
+}
+
 TEST(DesktopAppearance, AGnomeSessionReadsItsBackgroundSettings)
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();

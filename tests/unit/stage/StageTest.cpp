@@ -125,6 +125,8 @@ TEST_F(StageTest, buildCopiesTheDesktopUnderTheStageAndLoadsItsPage)
     EXPECT_EQ(m_desktop.desktopShown, 1);
     EXPECT_EQ(m_desktop.waited, QList<int>{500});
     EXPECT_EQ(m_desktop.grabs, QList<QRect>{QRect(700, 40, 160, 180)});
+    // Once copied, the desktop is covered again: the user's windows are back.
+    EXPECT_EQ(m_desktop.restoredAfterGrabs, QList<int>{1});
     const QImage backdrop(m_stage->BackdropFile(), "JPEG");
     ASSERT_EQ(backdrop.size(), QSize(160, 180));
     const QColor seen = backdrop.pixelColor(80, 90);
@@ -568,18 +570,36 @@ TEST_P(WatchTick, remembersTheFirstValuesAndRebuildsOnAChange)
     EXPECT_EQ(m_desktop.grabs.size(), 2);
 }
 
-TEST_P(WatchTick, onADesktopWithoutPictureOnlyRemembersTheFirstOne)
+// The values are those the copy was taken against: a change before the
+// watch's first tick counts, and so does the first picture of a desktop that
+// had none when the stage was copied (xfdesktop or caja starting after lumet).
+TEST_P(WatchTick, aChangeSinceTheCopyRebuildsFromTheFirstTick)
 {
-    m_appearance.picture = QString();
-    showBuiltStage();
-    m_stage->Timer3Timer();
-    m_appearance.picture = QStringLiteral("first");
-    m_stage->Timer3Timer();
-    EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("first"));
-    EXPECT_TRUE(m_desktop.grabs.isEmpty());
-    m_appearance.picture = QStringLiteral("second");
-    m_stage->Timer3Timer();
-    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    struct Case
+    {
+        const char* name;
+        QString copied; // the picture when the stage was built
+        QString now;
+    };
+    const Case cases[] = {
+        {"a picture on a desktop that had none", QString(), QStringLiteral("first")},
+        {"another picture before the first tick", QStringLiteral("picture-1"),
+         QStringLiteral("picture-2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_stage.reset();
+        m_stage = makeStage();
+        m_stage->setBackdropFile(m_dir.filePath(QStringLiteral("_bg.tmp")));
+        m_appearance.picture = c.copied;
+        showBuiltStage();
+        m_appearance.picture = c.now;
+        m_stage->Timer3Timer();
+        EXPECT_EQ(m_desktop.grabs.size(), 1);
+        EXPECT_EQ(m_stage->LastWallpaper(), c.now);
+        m_stage->Timer3Timer();
+        EXPECT_EQ(m_desktop.grabs.size(), 1) << "no change since";
+    }
 }
 
 TEST_P(WatchTick, rebuildsAHiddenStageButLeavesItHidden)
@@ -625,12 +645,13 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WatchTick, ::testing::Bool(), [](const auto& 
 class WatchNotified : public StageTest
 {
 protected:
-    // The first build and its tick, which remembers the first values.
+    // The first build (which reads the values its copy shows) and its tick.
     void watchStarted()
     {
         m_appearance.wallpaperReads = 0;
         showBuiltStage();
-        ASSERT_TRUE(waitFor([this] { return m_appearance.wallpaperReads > 0; }, 10000));
+        const int byBuild = m_appearance.wallpaperReads;
+        ASSERT_TRUE(waitFor([&] { return m_appearance.wallpaperReads > byBuild; }, 10000));
         ASSERT_FALSE(m_stage->Timer3().isActive());
         m_appearance.wallpaperReads = 0;
     }
@@ -647,7 +668,7 @@ TEST_F(WatchNotified, aChangeToldRebuildsOnceAndTheWatchThenSleeps)
     ASSERT_TRUE(waitFor([this] { return !m_desktop.grabs.isEmpty(); }, 10000));
     settle();
     EXPECT_EQ(m_desktop.grabs.size(), 1);
-    EXPECT_EQ(m_appearance.wallpaperReads, 1);
+    EXPECT_EQ(m_appearance.wallpaperReads, 2) << "the tick, and the copy";
     EXPECT_FALSE(m_stage->Timer3().isActive()) << "nothing runs until the next change";
 }
 
@@ -675,7 +696,7 @@ TEST_F(WatchNotified, aBurstGivesOneTickAndNoChangeNoRebuild)
         for (int i = 0; i < c.notifications; ++i)
             m_appearance.notify();
         settle();
-        EXPECT_EQ(m_appearance.wallpaperReads, 1);
+        EXPECT_EQ(m_appearance.wallpaperReads, 1 + c.rebuilds) << "one tick, and each copy";
         EXPECT_EQ(m_desktop.grabs.size(), c.rebuilds);
     }
 }
@@ -688,6 +709,8 @@ TEST_F(WatchNotified, changeToldBeforeTheFirstBuildIsNotWatchedYet)
     EXPECT_FALSE(m_stage->Timer3().isActive());
 }
 
+// The copy reads the values it shows, so the tick after it finds nothing
+// new: one rebuild, with the latest picture.
 TEST_F(WatchNotified, changeToldDuringARebuildBringsOneMoreTickAfterIt)
 {
     watchStarted();
@@ -702,9 +725,11 @@ TEST_F(WatchNotified, changeToldDuringARebuildBringsOneMoreTickAfterIt)
         }
     };
     m_appearance.notify();
-    ASSERT_TRUE(waitFor([this] { return m_desktop.grabs.size() == 2; }, 10000));
+    // The tick, the copy, and the tick the change told meanwhile brings.
+    ASSERT_TRUE(waitFor([this] { return m_appearance.wallpaperReads == 3; }, 10000));
     settle();
-    EXPECT_EQ(m_desktop.grabs.size(), 2);
+    EXPECT_EQ(m_appearance.wallpaperReads, 3);
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
     EXPECT_EQ(m_stage->LastWallpaper(), QStringLiteral("picture-3"));
     EXPECT_FALSE(m_stage->Timer3().isActive());
 }
