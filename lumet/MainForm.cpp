@@ -503,10 +503,12 @@ void TMainForm::FormDestroy()
         key.SetRootKey(RootKey::LocalMachine);
         if (!key.OpenKey(SettingsKeys::LumetKey, true))
             return; // nothing is stored, no message
+        key.BeginBatch();
         key.WriteBool(SettingsKeys::ShowLumet, ShowLumet);
         key.WriteString(SettingsKeys::LumetFile, LumetFile);
         key.WriteInteger(SettingsKeys::Left, m_stage->StageLeft());
         key.WriteInteger(SettingsKeys::Top, m_stage->StageTop());
+        key.CommitBatch();
         key.CloseKey();
     });
 }

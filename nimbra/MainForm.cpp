@@ -293,9 +293,11 @@ void TMainForm::ButtonOptionsClick()
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
             return;
+        key.BeginBatch();
         key.WriteInteger(SettingsKeys::ScreenRestore, RestoreWay);
         key.WriteInteger(SettingsKeys::ScreenPlayCount, PlayCount);
         key.WriteInteger(SettingsKeys::ScreenPlayTime, PlayTime);
+        key.CommitBatch();
     });
 }
 
@@ -310,9 +312,11 @@ void TMainForm::ButtonOkClick()
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
             return;
+        key.BeginBatch();
         if (Movies->selectedIndex() >= 0)
             key.WriteString(SettingsKeys::ScreenSaverFile, Movies->SelectedPath());
         key.WriteInteger(SettingsKeys::ScreenPlayMode, PlayMode);
+        key.CommitBatch();
     });
     if (m_listUnread)
         return;

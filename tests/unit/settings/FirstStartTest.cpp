@@ -25,7 +25,7 @@ using namespace SettingsKeys;
 
 const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet");
 
-// Notes which value each write changed, so the order of writes can be checked.
+// Notes which values each replace of the file changed, in file order.
 class RecordingStorage final : public IRegistryStorage
 {
 public:
@@ -35,18 +35,21 @@ public:
         const RegDocument before = RegDocument::parse(inner.content);
         const bool ok = inner.modify(edit);
         const RegDocument after = RegDocument::parse(inner.content);
+        QStringList changed;
         for (const RegValue& value : after.values(kKey)) {
             const RegValue* old = before.findValue(kKey, value.name);
             if (!old || old->kind != value.kind || old->text != value.text ||
                 old->dword != value.dword)
-                written.append(value.name);
+                changed.append(value.name);
         }
+        if (!changed.isEmpty())
+            written.append(changed);
         return ok;
     }
     QByteArray newestKeptCopy() override { return inner.newestKeptCopy(); }
 
     FakeRegistryStorage inner;
-    QStringList written;
+    QList<QStringList> written;
 };
 
 void touch(const QString& path, const QByteArray& bytes = QByteArray())
@@ -117,7 +120,7 @@ TEST(FirstStartNeeded, RunsWhenTheProgramFolderIsNew)
             << c.stored.toStdString();
 }
 
-TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOrder)
+TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOneReplace)
 {
     touch(movie(m_programDir, "b.swf"));
     touch(movie(m_programDir, "A.SWF"));
@@ -130,9 +133,11 @@ TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOrder)
 
     setUp(m_programDir);
 
+    // One replace of the file; the values new to it follow in the setup's
+    // order, the password that was there keeps its place.
     EXPECT_EQ(m_storage.written,
-              (QStringList{ApplicationDir, ScreenSaverFile, ScreenPlayMode, ScreenPassword,
-                           ScreenRestore, ScreenPlayCount, ScreenPlayTime}));
+              (QList<QStringList>{{ScreenPassword, ApplicationDir, ScreenSaverFile, ScreenPlayMode,
+                                   ScreenRestore, ScreenPlayCount, ScreenPlayTime}}));
     const QString first = movie(m_programDir, "A.SWF");
     EXPECT_EQ(readFile(listFile()), (first + QStringLiteral("\r\n") + movie(m_programDir, "b.swf") +
                                      QStringLiteral("\r\n"))
