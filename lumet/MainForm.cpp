@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainForm.h"
+#include "shared/Errors.h"
 
 #include "AboutForm.h"
 #include "DesktopCommands.h"
@@ -295,8 +296,14 @@ void TMainForm::readSettings()
 {
     TRegistry key(m_services.registry);
     key.SetRootKey(RootKey::LocalMachine);
-    if (!key.OpenKey(SettingsKeys::LumetKey, true))
-        return; // nothing is read and there is no first-start setup
+    if (!key.OpenKey(SettingsKeys::LumetKey, true)) {
+        // Nothing is read and there is no first-start setup. A settings file
+        // that is there but cannot be read is said once, here; later opens
+        // fail as quietly as for a key that cannot be made.
+        if (!key.FileError().isEmpty())
+            throw Exception(key.FileError());
+        return;
+    }
 
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);

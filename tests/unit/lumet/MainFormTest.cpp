@@ -252,6 +252,25 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     EXPECT_EQ(storedInteger(AlarmClock), 1);
 }
 
+TEST_F(MainFormTest, aSettingsFileThatCannotBeReadIsSaidOnceAndNeverWritten)
+{
+    m_storage.failRead = true;
+    m_storage.readErrorText = QStringLiteral("Cannot open file /c/registry.reg. Permission denied");
+    const QByteArray before = m_storage.content;
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_EQ(m_messages.shown,
+              QStringList{QStringLiteral("Cannot open file /c/registry.reg. Permission denied")});
+    // It goes on as with a key that does not open: no character, no setup.
+    EXPECT_FALSE(form->ShowLumet);
+    EXPECT_TRUE(form->CommandsEnabled);
+    form->requestClose();
+    form->FormDestroy();
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_storage.content, before);
+    EXPECT_EQ(m_storage.writes, 0);
+}
+
 TEST_F(MainFormTest, exitWithAnUnopenableKeyStoresNothingSilently)
 {
     auto form = makeForm();

@@ -334,6 +334,21 @@ TEST_F(SettingsDialog, withoutApplicationDirItWarnsAndWritesNothing)
     EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
 }
 
+TEST_F(SettingsDialog, aSettingsFileThatCannotBeReadIsNamedInsteadOfTheLumetWarning)
+{
+    writeList(m_movies);
+    ASSERT_TRUE(QDir().mkpath(m_settingsFile)); // a folder in the file's place
+    auto form = startDialog();
+
+    EXPECT_TRUE(form->startRefused());
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Cannot open file ") + m_settingsFile +
+                                            QStringLiteral(". Is a directory.")});
+    form->FormDestroy();
+    EXPECT_TRUE(QFileInfo(m_settingsFile).isDir());
+    EXPECT_TRUE(QDir(m_settingsFile).isEmpty());
+    EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
+}
+
 TEST_F(SettingsDialog, aWrongTypedValueIsNamedAndItsDefaultUsed)
 {
     writeSettings("\"ScreenSaverFile\"=dword:00000001\r\n\"ScreenPlayCount\"=\"many\"\r\n"
