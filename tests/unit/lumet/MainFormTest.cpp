@@ -241,8 +241,11 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     form->MExit->trigger(); // a second close does nothing more
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(form->isClosed());
+    const int writesBefore = m_storage.writes;
     form->FormDestroy();
 
+    // The four go to the file in one replace: a kill leaves all or none.
+    EXPECT_EQ(m_storage.writes, writesBefore + 1);
     EXPECT_FALSE(QFile::exists(m_tempDir + QStringLiteral("_bg.tmp")));
     EXPECT_EQ(storedInteger(Left), 12);
     EXPECT_EQ(storedInteger(Top), 50);

@@ -77,6 +77,29 @@ void click(QWidget* form, const char* name)
     QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
 }
 
+// The real file, with a count of the replaces made through it.
+class CountingStorage final : public IRegistryStorage
+{
+public:
+    explicit CountingStorage(IRegistryStorage& inner) : m_inner(inner) {}
+    std::optional<QByteArray> read() override { return m_inner.read(); }
+    QString readError() const override { return m_inner.readError(); }
+    bool modify(const Edit& edit) override
+    {
+        return m_inner.modify([&](const QByteArray& current) {
+            auto replacement = edit(current);
+            if (replacement)
+                ++replaces;
+            return replacement;
+        });
+    }
+    QByteArray newestKeptCopy() override { return m_inner.newestKeptCopy(); }
+    int replaces = 0;
+
+private:
+    IRegistryStorage& m_inner;
+};
+
 class SettingsDialog : public ::testing::Test
 {
 protected:
@@ -149,7 +172,7 @@ protected:
     std::unique_ptr<TMainForm> startDialog()
     {
         SettingsFormServices s;
-        s.registry.storage = &m_storage;
+        s.registry.storage = &m_counting;
         s.messages = &m_messages;
         s.openDialog = &m_openDialog;
         s.folderBrowser = &m_folderBrowser;
@@ -182,6 +205,7 @@ protected:
     QString m_settingsFile;
     QStringList m_movies;
     FileRegistryStorage m_storage{m_dir.filePath(QStringLiteral("config/registry.reg"))};
+    CountingStorage m_counting{m_storage};
     FakeMessageBox m_messages;
     FakeFileOpenDialog m_openDialog;
     FakeFolderBrowser m_folderBrowser;
@@ -224,7 +248,9 @@ TEST_F(SettingsDialog, okStoresTheSelectionAndPlayModeThenTheList)
     click(form.get(), "RadioPlayMode2");
     click(form.get(), "SpeedButtonRemove"); // gamma goes, beta is selected
     EXPECT_EQ(label1(form.get()), m_movies[1]);
+    const int replacesBefore = m_counting.replaces;
     click(form.get(), "ButtonOk");
+    EXPECT_EQ(m_counting.replaces, replacesBefore + 1) << "both values in one replace";
 
     EXPECT_EQ(form->result(), 1);
     EXPECT_FALSE(form->isVisible());
@@ -467,7 +493,9 @@ TEST_F(SettingsDialog, optionsAreStoredAtOnceAndOutliveCancel)
         QTest::keyClick(m_optionsForm.UpDown1(), Qt::Key_Up);
         click(&m_optionsForm, "ButtonOk");
     });
+    const int replacesBefore = m_counting.replaces;
     click(form.get(), "ButtonOptions");
+    EXPECT_EQ(m_counting.replaces, replacesBefore + 1) << "the three values in one replace";
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenRestore), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayCount), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayTime), 4);
