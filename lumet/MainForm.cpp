@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainForm.h"
+#include "platform/x11/RegularFile.h"
 #include "shared/Errors.h"
 
 #include "AboutForm.h"
@@ -309,7 +310,7 @@ void TMainForm::readSettings()
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
     runStep([&] { LumetFile = ChooseLumetFile(playMode); });
-    if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
+    if (LumetFile.isEmpty() || !isRegularFile(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
     }
