@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextListFile.h"
 
-#include "shared/Errors.h"
 #include "platform/x11/RegularFile.h"
+#include "shared/Errors.h"
 
 #include <QFile>
 #include <QSaveFile>

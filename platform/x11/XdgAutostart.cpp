@@ -2,7 +2,6 @@
 #include "XdgAutostart.h"
 
 #include "RegularFile.h"
-
 #include "XdgConfigHome.h"
 
 #include <QDir>

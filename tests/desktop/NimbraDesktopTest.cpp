@@ -493,8 +493,8 @@ TEST_F(NimbraStartUpBox, SigtermEndsThePlayerWhileItsStartUpBoxIsUp)
         c.prepare(*this);
         m_nimbra = start();
         ASSERT_NE(m_nimbra, nullptr);
-        ASSERT_TRUE(m_desktop->waitUntil([&] { return startUpBox(*m_desktop, m_nimbra).has_value(); },
-                                         ReactionMs))
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return startUpBox(*m_desktop, m_nimbra).has_value(); }, ReactionMs))
             << m_desktop->programLog(m_nimbra).toStdString();
         const QList<qint64> children = childrenOf(m_nimbra->processId());
         EXPECT_TRUE(m_desktop->stopProgram(m_nimbra, 30000)) << "ended on SIGTERM alone";

@@ -22,12 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -296,7 +296,8 @@ TEST_F(SettingsDialog, okKilledAtAnyRenameStoresBothValuesOrNeitherAndTheListAft
                     QStringLiteral("-e"),
                     QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(puttingInPlace).arg(n),
                     self, QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral("--gtest_filter=SettingsDialog.DISABLED_okWithAnotherMovieModeAndList")});
+                    QStringLiteral(
+                        "--gtest_filter=SettingsDialog.DISABLED_okWithAnotherMovieModeAndList")});
         ASSERT_TRUE(step.waitForFinished(120000));
         const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
 

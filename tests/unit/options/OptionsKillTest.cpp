@@ -50,8 +50,8 @@ QByteArray settingsValues()
         if (v.before.typeId() == QMetaType::QString)
             out += '"' + v.before.toString().toUtf8() + "\"\r\n";
         else
-            out += "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') +
-                   "\r\n";
+            out +=
+                "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') + "\r\n";
     }
     return out;
 }
@@ -152,7 +152,8 @@ TEST_F(OptionsKill, aKillAtAnyRenameOfOkLeavesEachFileWholeAndTheValuesAllOrNone
             break;
         }
         // strace ends as its traced process did: by the kill.
-        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit) << step.readAllStandardOutput().constData();
+        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
+            << step.readAllStandardOutput().constData();
     }
     // Two lists, the entry and the settings at least, each killed once.
     EXPECT_GE(calls, 4);

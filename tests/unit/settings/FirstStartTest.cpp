@@ -319,8 +319,8 @@ QByteArray setupSettingsBefore()
         if (v.before.typeId() == QMetaType::QString)
             out += '"' + v.before.toString().toUtf8() + "\"\r\n";
         else
-            out += "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') +
-                   "\r\n";
+            out +=
+                "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') + "\r\n";
     }
     return out;
 }

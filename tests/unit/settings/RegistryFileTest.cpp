@@ -188,7 +188,8 @@ TEST_F(RegistryFileTest, WhatCannotBeReadIsReportedAndLeftAsItIs)
     const Case cases[] = {
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
          QStringLiteral("Is a directory")},
-        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+        {"a FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
          QStringLiteral("Not a regular file")},
         {"a file over the bound", [&](const QString& path) { writeFile(path, tooLarge); },
          QStringLiteral("File too large")},
@@ -220,8 +221,8 @@ TEST_F(RegistryFileTest, WhatCannotBeReadIsReportedAndLeftAsItIs)
         release.join();
 
         EXPECT_FALSE(opened);
-        EXPECT_EQ(key.FileError(), QStringLiteral("Cannot open file ") + m_path +
-                                       QStringLiteral(". ") + c.reason);
+        EXPECT_EQ(key.FileError(),
+                  QStringLiteral("Cannot open file ") + m_path + QStringLiteral(". ") + c.reason);
         EXPECT_FALSE(storage.modify([](const QByteArray&) {
             return IRegistryStorage::Replacement{"REGEDIT4\r\n", true};
         }));
@@ -231,7 +232,7 @@ TEST_F(RegistryFileTest, WhatCannotBeReadIsReportedAndLeftAsItIs)
         EXPECT_EQ(after.st_size, before.st_size);
         EXPECT_TRUE(keptCopies().isEmpty());
         ASSERT_TRUE(S_ISDIR(after.st_mode) ? QDir(m_path).removeRecursively()
-                                            : QFile::remove(m_path));
+                                           : QFile::remove(m_path));
     }
 
     // A file that can be read again opens with no error left over.
