@@ -4,7 +4,10 @@
 // once a second on a desktop that tells nothing); dialogs read the Lumet key
 // on every opening; options OK writes a dozen values. Each figure is printed with
 // its ratio to reading the settings file's bytes once, measured in the same
-// run. Run by hand: build/bench/bench_settings [rounds]
+// run. Then the cost of a file of many values: opening the key, reading one
+// value and writing one, at 10,000 and at 40,000 values, which must grow no
+// more than linearly (at most 5x for 4x the values; the bench fails
+// otherwise). Run by hand: build/bench/bench_settings [rounds]
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "platform/x11/FileRegistryStorage.h"
 #include "platform/x11/X11DesktopAppearance.h"
@@ -47,6 +50,47 @@ void poll(TRegistry& key)
     if (key.OpenKey(ColorsKey, false))
         ReadStringOr(key, Background, QString());
     key.CloseKey();
+}
+
+// A settings file of `count` values in lumet's key, as an export holds them.
+QByteArray manyValues(int count)
+{
+    QByteArray out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n";
+    for (int i = 0; i < count; ++i)
+        out += "\"Value" + QByteArray::number(i) + "\"=\"text of value " + QByteArray::number(i) +
+               "\"\r\n";
+    return out;
+}
+
+// Milliseconds to open the key of a file of `count` values, read its last
+// value and write one (the best of three); a negative figure when any of it
+// did not happen.
+double openReadWriteMillis(const QString& dir, int count)
+{
+    const QString path = dir + QStringLiteral("/many-") + QString::number(count) + ".reg";
+    double best = -1;
+    for (int round = 0; round < 3; ++round) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(manyValues(count)) < 0)
+            return -1;
+        file.close();
+        FileRegistryStorage storage(path);
+        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+        QElapsedTimer timer;
+        timer.start();
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(LumetKey, false))
+            return -1;
+        const QString last = QStringLiteral("Value") + QString::number(count - 1);
+        if (key.ReadString(last) != QStringLiteral("text of value ") + QString::number(count - 1))
+            return -1;
+        key.WriteInteger(Left, round);
+        if (!key.OpenKey(LumetKey, false) || key.ReadInteger(Left) != round)
+            return -1;
+        const double millis = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        best = best < 0 ? millis : qMin(best, millis);
+    }
+    return best;
 }
 
 } // namespace
@@ -146,5 +190,20 @@ int main(int argc, char* argv[])
                               reader.CloseKey();
                           }),
            baseline);
+
+    const double small = openReadWriteMillis(dir.path(), 10000);
+    const double large = openReadWriteMillis(dir.path(), 40000);
+    if (small <= 0 || large <= 0) {
+        std::printf("FAILED: the file of many values could not be opened, read and written\n");
+        return 1;
+    }
+    const double growth = large / small;
+    std::printf("open, read one, write one: 10,000 values %8.1f ms, 40,000 values %8.1f ms: "
+                "%.2fx (at most 5x)\n",
+                small, large, growth);
+    if (growth > 5.0) {
+        std::printf("FAILED: the settings file reads and writes worse than linearly\n");
+        return 1;
+    }
     return 0;
 }

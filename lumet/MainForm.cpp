@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainForm.h"
+#include "platform/x11/RegularFile.h"
+#include "shared/Errors.h"
 
 #include "AboutForm.h"
 #include "DesktopCommands.h"
@@ -307,14 +309,20 @@ void TMainForm::readSettings()
 {
     TRegistry key(m_services.registry);
     key.SetRootKey(RootKey::LocalMachine);
-    if (!key.OpenKey(SettingsKeys::LumetKey, true))
-        return; // nothing is read and there is no first-start setup
+    if (!key.OpenKey(SettingsKeys::LumetKey, true)) {
+        // Nothing is read and there is no first-start setup. A settings file
+        // that is there but cannot be read is said once, here; later opens
+        // fail as quietly as for a key that cannot be made.
+        if (!key.FileError().isEmpty())
+            throw Exception(key.FileError());
+        return;
+    }
 
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
     runStep([&] { LumetFile = ChooseLumetFile(playMode); });
-    if (LumetFile.isEmpty() || !QFileInfo::exists(LumetFile)) {
+    if (LumetFile.isEmpty() || !isRegularFile(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
     }
@@ -520,10 +528,12 @@ void TMainForm::FormDestroy()
         key.SetRootKey(RootKey::LocalMachine);
         if (!key.OpenKey(SettingsKeys::LumetKey, true))
             return; // nothing is stored, no message
+        key.BeginBatch();
         key.WriteBool(SettingsKeys::ShowLumet, ShowLumet);
         key.WriteString(SettingsKeys::LumetFile, LumetFile);
         key.WriteInteger(SettingsKeys::Left, m_stage->StageLeft());
         key.WriteInteger(SettingsKeys::Top, m_stage->StageTop());
+        key.CommitBatch();
         key.CloseKey();
     });
 }

@@ -96,8 +96,11 @@ bool HackPlayer::readSettings()
         TRegistry key(m_services.registry);
         key.SetRootKey(RootKey::LocalMachine);
         if (!key.OpenKey(SettingsKeys::LumetKey, false)) {
+            // A settings file that cannot be read is no sign that lumet never ran.
             m_services.reportError(
-                QStringLiteral("You can't start Nimbra unless you run Lumet once at least."));
+                !key.FileError().isEmpty()
+                    ? key.FileError()
+                    : QStringLiteral("You can't start Nimbra unless you run Lumet once at least."));
             return false;
         }
         using namespace SettingsKeys;

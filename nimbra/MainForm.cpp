@@ -147,10 +147,13 @@ void TMainForm::FormCreate()
 {
     Movies = std::make_unique<MovieList>(*m_services.folderBrowser, *m_services.shell,
                                          *m_services.mounts);
-    guarded([this] {
+    QString fileError;
+    guarded([this, &fileError] {
         TRegistry key(m_services.registry);
-        if (!openProgramKey(key))
+        if (!openProgramKey(key)) {
+            fileError = key.FileError();
             return;
+        }
         AppDir = readString(key, SettingsKeys::ApplicationDir, QString());
         CurrentMovie = readString(key, SettingsKeys::ScreenSaverFile, QString());
         PlayMode = readInteger(key, SettingsKeys::ScreenPlayMode, 1);
@@ -165,8 +168,12 @@ void TMainForm::FormCreate()
     ListFileName = data.movieListFile();
 
     if (AppDir.isEmpty()) {
-        m_services.messages->showBox(nullptr, QStringLiteral("Error"), notInstalledMessage(),
-                                     IMessageBox::Icon::Warning);
+        // A settings file that cannot be read is no sign that lumet never ran.
+        if (!fileError.isEmpty())
+            showError(fileError);
+        else
+            m_services.messages->showBox(nullptr, QStringLiteral("Error"), notInstalledMessage(),
+                                         IMessageBox::Icon::Warning);
         m_startRefused = true;
         return;
     }
@@ -293,9 +300,11 @@ void TMainForm::ButtonOptionsClick()
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
             return;
+        key.BeginBatch();
         key.WriteInteger(SettingsKeys::ScreenRestore, RestoreWay);
         key.WriteInteger(SettingsKeys::ScreenPlayCount, PlayCount);
         key.WriteInteger(SettingsKeys::ScreenPlayTime, PlayTime);
+        key.CommitBatch();
     });
 }
 
@@ -310,9 +319,11 @@ void TMainForm::ButtonOkClick()
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
             return;
+        key.BeginBatch();
         if (Movies->selectedIndex() >= 0)
             key.WriteString(SettingsKeys::ScreenSaverFile, Movies->SelectedPath());
         key.WriteInteger(SettingsKeys::ScreenPlayMode, PlayMode);
+        key.CommitBatch();
     });
     if (m_listUnread)
         return;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MovieChoice.h"
+#include "platform/x11/RegularFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -9,10 +10,10 @@
 
 namespace {
 
+// Only a regular file: the player must never wait on a FIFO or a device.
 bool isPlayableFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return isRegularFile(path);
 }
 
 } // namespace

@@ -131,15 +131,20 @@ void TScreenForm::FormCreate()
     try {
         TRegistry key(m_services.registry);
         key.SetRootKey(RootKey::LocalMachine);
-        key.OpenKey(SettingsKeys::LumetKey, true);
+        const bool opened = key.OpenKey(SettingsKeys::LumetKey, true);
+        const QString fileError = opened ? QString() : key.FileError();
         readSettings(key);
         key.CloseKey();
 
         if (AppDir.isEmpty() || m_choice->currentFile().isEmpty()) {
-            m_services.messages->showBox(
-                nullptr, QStringLiteral("Error"),
-                QStringLiteral("You can't start Nimbra unless you run Lumet once at least."),
-                IMessageBox::Icon::Warning);
+            // A settings file that cannot be read is no sign that lumet never ran.
+            if (!fileError.isEmpty())
+                ShowErrorBox(*m_services.messages, nullptr, fileError);
+            else
+                m_services.messages->showBox(
+                    nullptr, QStringLiteral("Error"),
+                    QStringLiteral("You can't start Nimbra unless you run Lumet once at least."),
+                    IMessageBox::Icon::Warning);
             ClosePlayer();
             return;
         }

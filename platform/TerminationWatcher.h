@@ -14,7 +14,8 @@ public:
     ITerminationWatcher& operator=(const ITerminationWatcher&) = delete;
 
     // From now on `onRequest` runs on the user-interface thread, from the
-    // event loop, whenever such a request arrives. Returns false when the
+    // event loop, whenever such a request arrives; a modal dialog up at that
+    // moment, or shown after it, is rejected so that none holds the end. Returns false when the
     // requests cannot be watched (the program then ends the default way).
     virtual bool watch(std::function<void()> onRequest) = 0;
 };

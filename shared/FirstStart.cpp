@@ -43,6 +43,7 @@ void RunFirstStartSetup(TRegistry& key, const QString& programDir, const DataFol
     }
     const QString current = movies.isEmpty() ? QString() : movies.first();
 
+    key.BeginBatch();
     key.WriteString(SettingsKeys::ApplicationDir, programDir);
     key.WriteString(SettingsKeys::ScreenSaverFile, current);
     key.WriteInteger(SettingsKeys::ScreenPlayMode, 1);
@@ -50,4 +51,5 @@ void RunFirstStartSetup(TRegistry& key, const QString& programDir, const DataFol
     key.WriteInteger(SettingsKeys::ScreenRestore, 1);
     key.WriteInteger(SettingsKeys::ScreenPlayCount, 2);
     key.WriteInteger(SettingsKeys::ScreenPlayTime, 2);
+    key.CommitBatch();
 }

@@ -16,6 +16,12 @@ bool sameName(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
+// The hash key under which names that differ only in letter case meet.
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 bool hasLineBreakOrNul(const QString& text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
@@ -333,7 +339,7 @@ void RegDocument::parseLines(const QStringList& lines)
         if (unreadable)
             m_unreadable.append(line);
         if (current)
-            current->entries.append(entry);
+            current->append(std::move(entry));
         else
             m_preamble.append(line);
     };
@@ -349,16 +355,13 @@ void RegDocument::parseLines(const QStringList& lines)
             if (isValidKeyPath(path) &&
                 path.startsWith(QLatin1String("HKEY_"), Qt::CaseInsensitive)) {
                 current = findSection(path);
-                if (!current) {
-                    m_sections.append(Section{path, QString(), {}});
-                    current = &m_sections.last();
-                }
+                if (!current)
+                    current = &appendSection(Section{path, QString(), {}, {}});
             } else {
                 // Unknown section syntax ("[-key]" deletions, a torn line):
                 // nothing below it can be told apart from another key's values.
                 m_unreadable.append(raw);
-                m_sections.append(Section{QString(), raw, {}});
-                current = &m_sections.last();
+                current = &appendSection(Section{QString(), raw, {}, {}});
             }
             continue;
         }
@@ -415,20 +418,26 @@ void RegDocument::parseLines(const QStringList& lines)
             continue;
         }
         value->sourceLines = source;
-        for (qsizetype e = 0; e < current->entries.size(); ++e) {
-            const Entry& old = current->entries.at(e);
-            if (old.isValue && sameName(old.value.name, name)) {
-                // The later one wins, as on import; the earlier is lost on
-                // rewrite.
-                current->entries.removeAt(e);
-                m_lossy = true;
-                break;
-            }
+        if (Entry* old = current->findValue(name)) {
+            // The later one wins, as on import; the earlier is lost on
+            // rewrite. It is only marked here: taking it out of the middle
+            // of the list each time would make a file of repeated names
+            // quadratic to read.
+            old->dropped = true;
+            m_lossy = true;
         }
         Entry entry;
         entry.isValue = true;
         entry.value = *value;
-        current->entries.append(entry);
+        current->append(std::move(entry));
+    }
+
+    if (!m_lossy)
+        return;
+    for (Section& section : m_sections) {
+        const auto dropped = section.entries.removeIf([](const Entry& e) { return e.dropped; });
+        if (dropped > 0)
+            section.reindex();
     }
 }
 
@@ -458,12 +467,39 @@ QByteArray RegDocument::serialise() const
     return out.toUtf8();
 }
 
+void RegDocument::Section::append(Entry entry)
+{
+    if (entry.isValue)
+        valueIndex.insert(folded(entry.value.name), entries.size());
+    entries.append(std::move(entry));
+}
+
+void RegDocument::Section::reindex()
+{
+    valueIndex.clear();
+    for (qsizetype e = 0; e < entries.size(); ++e)
+        if (entries.at(e).isValue)
+            valueIndex.insert(folded(entries.at(e).value.name), e);
+}
+
+RegDocument::Entry* RegDocument::Section::findValue(const QString& name)
+{
+    const auto it = valueIndex.constFind(folded(name));
+    return it == valueIndex.cend() ? nullptr : &entries[*it];
+}
+
+RegDocument::Section& RegDocument::appendSection(Section section)
+{
+    if (!section.path.isEmpty())
+        m_sectionIndex.insert(folded(section.path), m_sections.size());
+    m_sections.append(std::move(section));
+    return m_sections.last();
+}
+
 RegDocument::Section* RegDocument::findSection(const QString& keyPath)
 {
-    for (Section& section : m_sections)
-        if (!section.path.isEmpty() && sameName(section.path, keyPath))
-            return &section;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(keyPath));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
 }
 
 const RegDocument::Section* RegDocument::findSection(const QString& keyPath) const
@@ -485,13 +521,11 @@ bool RegDocument::hasKey(const QString& keyPath) const
 
 const RegValue* RegDocument::findValue(const QString& keyPath, const QString& name) const
 {
-    const Section* section = findSection(keyPath);
+    Section* section = const_cast<RegDocument*>(this)->findSection(keyPath);
     if (!section)
         return nullptr;
-    for (const Entry& entry : section->entries)
-        if (entry.isValue && sameName(entry.value.name, name))
-            return &entry.value;
-    return nullptr;
+    const Entry* entry = section->findValue(name);
+    return entry ? &entry->value : nullptr;
 }
 
 QList<RegValue> RegDocument::values(const QString& keyPath) const
@@ -516,7 +550,7 @@ QStringList RegDocument::keyPaths() const
 void RegDocument::createKey(const QString& keyPath)
 {
     if (!findSection(keyPath))
-        m_sections.append(Section{keyPath, QString(), {}});
+        appendSection(Section{keyPath, QString(), {}, {}});
 }
 
 void RegDocument::setValue(const QString& keyPath, RegValue value)
@@ -524,17 +558,15 @@ void RegDocument::setValue(const QString& keyPath, RegValue value)
     createKey(keyPath);
     Section* section = findSection(keyPath);
     value.sourceLines.clear();
-    for (Entry& entry : section->entries) {
-        if (entry.isValue && sameName(entry.value.name, value.name)) {
-            value.name = entry.value.name;
-            entry.value = value;
-            return;
-        }
+    if (Entry* entry = section->findValue(value.name)) {
+        value.name = entry->value.name;
+        entry->value = std::move(value);
+        return;
     }
     Entry entry;
     entry.isValue = true;
-    entry.value = value;
-    section->entries.append(entry);
+    entry.value = std::move(value);
+    section->append(std::move(entry));
 }
 
 bool RegDocument::removeValue(const QString& keyPath, const QString& name)
@@ -542,14 +574,12 @@ bool RegDocument::removeValue(const QString& keyPath, const QString& name)
     Section* section = findSection(keyPath);
     if (!section)
         return false;
-    for (qsizetype e = 0; e < section->entries.size(); ++e) {
-        const Entry& entry = section->entries.at(e);
-        if (entry.isValue && sameName(entry.value.name, name)) {
-            section->entries.removeAt(e);
-            return true;
-        }
-    }
-    return false;
+    const auto it = section->valueIndex.constFind(folded(name));
+    if (it == section->valueIndex.cend())
+        return false;
+    section->entries.removeAt(*it);
+    section->reindex();
+    return true;
 }
 
 bool RegDocument::isValidKeyPath(const QString& keyPath)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,24 +74,34 @@ private:
     struct Entry
     {
         bool isValue = false;
-        RegValue value;   // isValue
-        QString verbatim; // otherwise: a comment or an unreadable line
+        bool dropped = false; // a value named again later, while parsing
+        RegValue value;       // isValue
+        QString verbatim;     // otherwise: a comment or an unreadable line
     };
     struct Section
     {
         QString path;           // empty for a block under an unreadable header
         QString verbatimHeader; // that header line, kept as it was
         QList<Entry> entries;
+        // Folded value name -> index in entries, so that a file of many
+        // values reads and changes in time linear in its size.
+        QHash<QString, qsizetype> valueIndex;
+
+        void append(Entry entry);
+        void reindex();
+        Entry* findValue(const QString& name);
     };
 
     Section* findSection(const QString& keyPath);
     const Section* findSection(const QString& keyPath) const;
+    Section& appendSection(Section section);
     void parseLines(const QStringList& lines);
 
     QString m_header = QStringLiteral("REGEDIT4");
     bool m_unicodeHex = false; // "Version 5.00" files hold hex(1) as UTF-16LE
     QStringList m_preamble;    // lines between the header and the first section
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // folded key path -> index in m_sections
     QStringList m_unreadable;
     bool m_lossy = false;
 };

@@ -8,6 +8,8 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/RegistryStorage.h"
 
+#include <QSet>
+
 namespace {
 
 enum class KeyKind
@@ -49,8 +51,10 @@ bool needsKeptCopy(const RegDocument& doc, IRegistryStorage& storage)
     if (doc.unreadableLines().isEmpty())
         return false;
     const RegDocument kept = RegDocument::parse(storage.newestKeptCopy());
+    const QStringList& keptLines = kept.unreadableLines();
+    const QSet<QString> inCopy(keptLines.cbegin(), keptLines.cend());
     for (const QString& line : doc.unreadableLines())
-        if (!kept.unreadableLines().contains(line))
+        if (!inCopy.contains(line))
             return true;
     return false;
 }
@@ -68,6 +72,11 @@ struct TRegistry::Private
     RegDocument doc;      // the file as last read or written
     bool docRead = false; // desktop keys read the file only when asked for it
     bool docReadable = false;
+    QString fileError; // why the file could not be read at the last read
+    // BeginBatch: the changes held back, applied in order at CommitBatch.
+    bool batching = false;
+    QList<std::function<bool(RegDocument&)>> pending;
+    QString firstPendingName;
 
     // Reads the file unless this key already holds it. Returns false when the
     // file cannot be read.
@@ -79,6 +88,7 @@ struct TRegistry::Private
         const std::optional<QByteArray> content =
             backends.storage ? backends.storage->read() : std::nullopt;
         docReadable = content.has_value();
+        fileError = docReadable ? QString() : backends.storage->readError();
         doc = docReadable ? RegDocument::parse(*content) : RegDocument();
         return docReadable;
     }
@@ -137,12 +147,33 @@ struct TRegistry::Private
                 throw ERegistryException::writeFailed(name);
             return;
         }
-        const bool written = modify([&](RegDocument& file) {
-            file.setValue(keyPath, value);
+        auto change = [path = keyPath, value](RegDocument& file) {
+            file.setValue(path, value);
             return true;
-        });
-        if (!written)
+        };
+        if (batching) {
+            hold(name, change);
+            return;
+        }
+        if (!modify(change))
             throw ERegistryException::writeFailed(name);
+    }
+
+    // Applied to this key's copy at once, so that the reads that follow see
+    // it, and to the file at CommitBatch.
+    void hold(const QString& name, const std::function<bool(RegDocument&)>& change)
+    {
+        if (pending.isEmpty())
+            firstPendingName = name;
+        pending.append(change);
+        change(doc);
+    }
+
+    void dropBatch()
+    {
+        batching = false;
+        pending.clear();
+        firstPendingName.clear();
     }
 };
 
@@ -213,6 +244,7 @@ bool TRegistry::OpenKey(const QString& path, bool canCreate)
 
 void TRegistry::CloseKey()
 {
+    d->dropBatch();
     d->open = false;
     d->doc = RegDocument();
     d->docRead = d->docReadable = false;
@@ -285,12 +317,49 @@ bool TRegistry::DeleteValue(const QString& name)
         return false;
     if (d->kind == KeyKind::Autostart)
         return d->isRunValue(name) && d->backends.autostart->remove();
+    if (d->batching) {
+        const bool present = d->doc.findValue(d->keyPath, name) != nullptr;
+        d->hold(name, [path = d->keyPath, name](RegDocument& file) {
+            return file.removeValue(path, name);
+        });
+        return present;
+    }
     bool removed = false;
     const bool ok = d->modify([&](RegDocument& file) {
         removed = file.removeValue(d->keyPath, name);
         return removed;
     });
     return ok && removed;
+}
+
+void TRegistry::BeginBatch()
+{
+    d->dropBatch();
+    d->batching = d->open && d->kind != KeyKind::Autostart;
+    if (d->batching)
+        d->readDoc();
+}
+
+void TRegistry::CommitBatch()
+{
+    const QList<std::function<bool(RegDocument&)>> changes = d->pending;
+    const QString first = d->firstPendingName;
+    d->dropBatch();
+    if (changes.isEmpty())
+        return;
+    const bool written = d->modify([&](RegDocument& file) {
+        bool changed = false;
+        for (const auto& change : changes)
+            changed = change(file) || changed;
+        return changed;
+    });
+    if (!written)
+        throw ERegistryException::writeFailed(first);
+}
+
+QString TRegistry::FileError() const
+{
+    return d->fileError;
 }
 
 QString ReadStringOr(const TRegistry& key, const QString& name, const QString& fallback)

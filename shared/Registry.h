@@ -26,8 +26,11 @@ enum class RootKey
 
 // A key of the settings store, used as: set the root, open a key path, read or
 // write values, close. Each OpenKey reads the store afresh; each write is
-// applied to the store at once. Key paths and value names are matched without
-// regard to letter case, as the registry does.
+// applied to the store at once, unless it is part of a batch (BeginBatch):
+// a step that writes several values stores them all in one replace of the
+// file, so that a program killed at any moment leaves all of them or none.
+// Key paths and value names are matched without regard to letter case, as
+// the registry does.
 //
 // Reading a value stored with another type throws
 // ERegistryException::invalidType naming the value; a write that cannot be
@@ -59,6 +62,22 @@ public:
     void WriteBool(const QString& name, bool value);
     // Returns whether a value was deleted.
     bool DeleteValue(const QString& name);
+
+    // From here on the open key's writes are held back (reads see them) until
+    // CommitBatch stores them together, in the order they were made, over the
+    // file's latest content. CloseKey, another OpenKey or the end of this
+    // object without a commit drops them: a step that failed half-way
+    // stores none of its values. The Run key's writes are not held back.
+    void BeginBatch();
+    // Throws ERegistryException::writeFailed naming the batch's first value
+    // when the file cannot be written; nothing of the batch is stored then.
+    void CommitBatch();
+
+    // Why the settings file could not be read at the last open that read it
+    // ("Cannot open file <path>. <reason>"); empty when it could. A file that
+    // cannot be read makes every key fail to open, as a key that does not
+    // exist and cannot be created, and is never written over.
+    QString FileError() const;
 
 private:
     struct Private;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SwfSound.h"
+#include "platform/x11/RegularFile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -246,8 +247,8 @@ bool swfMaySound(QIODevice& device)
 
 bool SwfMaySound(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return true;
     return swfMaySound(file);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Swfinf.h"
+#include "platform/x11/RegularFile.h"
 
 #include "Errors.h"
 
@@ -168,8 +169,8 @@ TSwfInfo readSwfInfo(QIODevice& device, const QString& name)
 
 TSwfInfo GetSwfInfo(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!openRegularFile(file, path))
         throw EFOpenError(path);
     return readSwfInfo(file, path);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextListFile.h"
 
+#include "platform/x11/RegularFile.h"
 #include "shared/Errors.h"
 
 #include <QFile>
@@ -51,10 +52,10 @@ QByteArray joinTextList(const QStringList& lines)
 
 QStringList LoadTextList(const QString& path)
 {
-    QFile file(path);
-    // Opening a folder succeeds on some systems; reading it then fails, which
-    // is the same "cannot open" for the user.
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    // A folder, a FIFO or a device in the list's place is a list that cannot
+    // be opened: reading one could wait for ever.
+    if (!openRegularFile(file, path))
         throw EFOpenError(path);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

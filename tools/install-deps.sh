@@ -33,6 +33,8 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-eng
   # sound tests
   sox lame
+  # kills injected at the renames of a settings step
+  strace
   # install and package: the icons' sizes, the checks of the installed files,
   # the Debian package and its check
   librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian

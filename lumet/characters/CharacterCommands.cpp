@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/characters/CharacterCommands.h"
+#include "platform/x11/RegularFile.h"
 
 #include "lumet/characters/CharacterLibrary.h"
 #include "lumet/stage/Stage.h"
@@ -112,7 +113,7 @@ void CharacterCommands::LumetItemClick(QAction* sender)
 {
     const QString name = sender->property(kNameProperty).toString();
     const QString path = sender->property(kPathProperty).toString();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !isRegularFile(path)) {
         showMessage(kFileMissing);
         return;
     }
@@ -160,7 +161,7 @@ void CharacterCommands::MShowLumetClick()
         m_stage.HideStage();
     } else if (file.isEmpty()) {
         showMessage(kSelectFile);
-    } else if (QFileInfo(file).isFile()) {
+    } else if (isRegularFile(file)) {
         // A character hidden since start-up has no stage yet.
         if (!m_stage.isBuilt()) {
             m_stage.PlaceStage(StageRule::Startup, GetSwfInfo(file));

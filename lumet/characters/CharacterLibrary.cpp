@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/characters/CharacterLibrary.h"
+#include "platform/x11/RegularFile.h"
 
 #include "shared/FolderScan.h"
 #include "shared/SettingsKeys.h"
@@ -66,7 +67,7 @@ QString Library::choose(int mode, const QString& storedPath, QRandomGenerator& r
             return defaultPath();
         return m_characters[random.bounded(static_cast<quint32>(m_characters.size()))].path;
     default:
-        if (!storedPath.isEmpty() && QFileInfo(storedPath).isFile())
+        if (!storedPath.isEmpty() && isRegularFile(storedPath))
             return storedPath;
         return defaultPath();
     }

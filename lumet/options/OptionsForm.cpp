@@ -881,7 +881,9 @@ void TOptionsForm::OkButtonClick()
         key.SetRootKey(RootKey::LocalMachine);
         if (!key.OpenKey(SettingsKeys::LumetKey, true))
             return; // the two files are saved all the same
+        key.BeginBatch();
         writeSettings(key);
+        key.CommitBatch();
         key.CloseKey();
     });
     if (written)

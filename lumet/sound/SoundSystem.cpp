@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundSystem.h"
+#include "platform/x11/RegularFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -44,7 +45,7 @@ QString SoundSystem::extensionOf(const QString& path)
 
 void SoundSystem::PlaySoundFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !isRegularFile(path))
         return;
     const QString extension = extensionOf(path);
     if (extension.compare(QLatin1String(".mp3"), Qt::CaseInsensitive) == 0)

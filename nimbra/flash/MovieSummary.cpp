@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MovieSummary.h"
+#include "platform/x11/RegularFile.h"
 
 #include <QFile>
 
@@ -144,8 +145,8 @@ std::optional<MovieSummary> summarizeMovie(const QByteArray& head)
 
 std::optional<MovieSummary> readMovieSummary(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return std::nullopt;
     return summarizeMovie(file.read(kHeadBytes));
 }

@@ -17,6 +17,8 @@ public:
         return content;
     }
 
+    QString readError() const override { return failRead ? readErrorText : QString(); }
+
     bool modify(const Edit& edit) override
     {
         if (failRead)
@@ -41,6 +43,7 @@ public:
     QByteArray content;
     QByteArrayList keptCopies;
     bool failRead = false;
+    QString readErrorText; // what readError() says while failRead holds
     bool failWrite = false;
     int reads = 0;
     int writes = 0;

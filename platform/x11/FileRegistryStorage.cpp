@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileRegistryStorage.h"
 
+#include "RegularFile.h"
 #include "XdgConfigHome.h"
 
 #include <QDateTime>
@@ -72,11 +73,16 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-std::optional<QByteArray> readAll(int fd)
+// Stops with EFBIG past `limit`: the file may grow while it is read.
+std::optional<QByteArray> readAll(int fd, qint64 limit)
 {
     QByteArray out;
     char buffer[65536];
     for (;;) {
+        if (out.size() > limit) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
@@ -158,10 +164,22 @@ QString FileRegistryStorage::defaultPath()
 
 std::optional<QByteArray> FileRegistryStorage::read()
 {
-    Fd fd(openRetrying(nativePath(m_path), O_RDONLY));
-    if (!fd.valid())
-        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    return readAll(fd.get());
+    m_readError.clear();
+    Fd fd(openRegularFileDescriptor(m_path));
+    if (!fd.valid() && errno == ENOENT)
+        return QByteArray();
+    std::optional<QByteArray> content;
+    struct stat st;
+    if (fd.valid()) {
+        if (::fstat(fd.get(), &st) == 0 && st.st_size > maxBytes)
+            errno = EFBIG;
+        else
+            content = readAll(fd.get(), maxBytes);
+    }
+    if (!content)
+        m_readError =
+            QStringLiteral("Cannot open file %1. %2").arg(m_path, regularFileError(errno));
+    return content;
 }
 
 bool FileRegistryStorage::modify(const Edit& edit)
@@ -227,8 +245,8 @@ QByteArray FileRegistryStorage::newestKeptCopy()
         dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
     if (copies.isEmpty())
         return QByteArray();
-    QFile file(dir.filePath(copies.last()));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, dir.filePath(copies.last())))
         return QByteArray();
     return file.readAll();
 }

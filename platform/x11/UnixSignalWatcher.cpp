@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UnixSignalWatcher.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -19,6 +23,50 @@ void onSignal(int)
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(g_fds[0], &byte, 1);
 }
+
+// Once the program is asked to end, no dialog may hold it: a box up at that
+// moment waits in a loop of its own, where the program's end cannot reach,
+// and one opened on the way out would wait there too.
+class DialogDismisser final : public QObject
+{
+public:
+    void start()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        qApp->installEventFilter(this);
+    }
+
+    static void rejectOpenDialogs()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
+                // After the show: a dialog rejected before its loop runs
+                // would start the loop all the same.
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [guard = QPointer<QDialog>(dialog)] {
+                        if (guard)
+                            guard->reject();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_started = false;
+};
 
 } // namespace
 
@@ -53,6 +101,12 @@ bool UnixSignalWatcher::watch(std::function<void()> onRequest)
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
         char buffer[16];
         while (::read(g_fds[1], buffer, sizeof buffer) > 0) {
+        }
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            if (!m_dismisser)
+                m_dismisser = std::make_unique<DialogDismisser>();
+            static_cast<DialogDismisser*>(m_dismisser.get())->start();
+            DialogDismisser::rejectOpenDialogs();
         }
         if (m_onRequest)
             m_onRequest();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XdgAutostart.h"
 
+#include "RegularFile.h"
 #include "XdgConfigHome.h"
 
 #include <QDir>
@@ -137,8 +138,8 @@ std::optional<QString> XdgAutostart::programOfExec(const QString& exec)
 
 std::optional<XdgAutostart::Entry> XdgAutostart::readEntry() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, m_path))
         return std::nullopt;
     Entry entry;
     bool execSeen = false;

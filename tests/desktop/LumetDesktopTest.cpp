@@ -395,6 +395,42 @@ TEST_F(LumetDesktop, wrongTypedValueIsReportedAndTheMenuStillWorks)
     EXPECT_EQ(storedInteger(SettingsKeys::Left), kDefaultLeft);
 }
 
+TEST_F(LumetDesktop, anUnreadableSettingsFileIsNamedAtStartAndSigtermEndsItWhileTheBoxIsUp)
+{
+    ASSERT_TRUE(QDir().mkpath(settingsFile())); // a folder in the file's place
+    QProcess* lumet = startLumet();
+    ASSERT_TRUE(lumet);
+    const qint64 pid = lumet->processId();
+
+    std::optional<Window> box;
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        const auto windows = dialogs(pid);
+        if (windows.empty())
+            return false;
+        box = windows.front();
+        return true;
+    }));
+    QString said;
+    m_desktop.waitUntil(
+        [&] {
+            said.clear();
+            for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
+                said += line.text + QLatin1Char(' ');
+            return said.contains(QLatin1String("directory"));
+        },
+        30000, 200);
+    EXPECT_TRUE(said.contains(QLatin1String("Cannot open file")) &&
+                said.contains(QLatin1String("registry.reg")) &&
+                said.contains(QLatin1String("Is a directory")))
+        << said.toStdString();
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(waitForExit(lumet)) << "ended on SIGTERM with its box up";
+    EXPECT_EQ(lumet->exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(settingsFile()).isDir());
+    EXPECT_TRUE(QDir(settingsFile()).isEmpty()) << "nothing written into it";
+}
+
 // The commands that start other programs, checked with stand-ins that
 // write down how they were started.
 struct LaunchCase

@@ -11,12 +11,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -407,6 +412,111 @@ TEST_F(NimbraDesktop, SigtermEndsItCleanlyAndStoresTheMovie)
             },
             10000))
             << child;
+}
+
+// A window of the player's that is up before the cover: its start-up box.
+std::optional<Window> startUpBox(const DesktopSession& desktop, QProcess* nimbra)
+{
+    for (const Window& w : desktop.windowsOf(nimbra->processId()))
+        if (w.viewable && w.geometry.width() < 1024)
+            return w;
+    return std::nullopt;
+}
+
+// What stands where the player reads at its start, and makes it show a box
+// first; a FIFO must neither hang the start nor hold the box's end.
+struct StartUpBoxCase
+{
+    const char* what;
+    std::function<void(NimbraDesktop&)> prepare;
+};
+
+class NimbraStartUpBox : public NimbraDesktop
+{
+protected:
+    QString listFile() const
+    {
+        return DataFolder(m_desktop->dataHome() + QStringLiteral("/Lumet")).movieListFile();
+    }
+    void makeFifo(const QString& path) const
+    {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    }
+    QString settingsPath() const
+    {
+        return m_desktop->configHome() + QStringLiteral("/Orvane/registry.reg");
+    }
+
+    static const std::vector<StartUpBoxCase>& cases()
+    {
+        static const std::vector<StartUpBoxCase> all = {
+            {"lumet never ran",
+             [](NimbraDesktop& t) {
+                 auto& self = static_cast<NimbraStartUpBox&>(t);
+                 self.settings().write(QString(), "\"ScreenSaverFile\"=\"/m/a.swf\"");
+             }},
+            {"a FIFO as the stored movie",
+             [](NimbraDesktop& t) {
+                 auto& self = static_cast<NimbraStartUpBox&>(t);
+                 self.makeFifo(self.m_movies + QStringLiteral("fifo.swf"));
+                 SaveTextList(self.listFile(), {self.m_movies + QStringLiteral("fifo.swf")});
+                 self.writeSettings("\"ScreenPlayMode\"=dword:00000003\r\n", "fifo.swf");
+             }},
+            {"a FIFO as the movie list",
+             [](NimbraDesktop& t) {
+                 auto& self = static_cast<NimbraStartUpBox&>(t);
+                 self.writeSettings();
+                 self.makeFifo(self.listFile());
+             }},
+            {"a folder as the settings file",
+             [](NimbraDesktop& t) {
+                 auto& self = static_cast<NimbraStartUpBox&>(t);
+                 QFile::remove(self.settingsPath());
+                 ASSERT_TRUE(QDir().mkpath(self.settingsPath()));
+             }},
+        };
+        return all;
+    }
+};
+
+TEST_F(NimbraStartUpBox, SigtermEndsThePlayerWhileItsStartUpBoxIsUp)
+{
+    for (const StartUpBoxCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        // Each row on the files as SetUp leaves them.
+        if (QFileInfo(settingsPath()).isDir()) {
+            ASSERT_TRUE(QDir(settingsPath()).removeRecursively());
+        }
+        QFile::remove(listFile());
+        SaveTextList(listFile(), {m_movies + "A.swf", m_movies + "B.swf", m_movies + "C.swf"});
+        c.prepare(*this);
+        m_nimbra = start();
+        ASSERT_NE(m_nimbra, nullptr);
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return startUpBox(*m_desktop, m_nimbra).has_value(); }, ReactionMs))
+            << m_desktop->programLog(m_nimbra).toStdString();
+        const QList<qint64> children = childrenOf(m_nimbra->processId());
+        EXPECT_TRUE(m_desktop->stopProgram(m_nimbra, 30000)) << "ended on SIGTERM alone";
+        for (qint64 child : children)
+            EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(child))) << child;
+    }
+}
+
+TEST_F(NimbraStartUpBox, AFifoAsTheStoredMovieIsAMissingMovieAndAKeyStillEndsThePlayer)
+{
+    cases()[1].prepare(*this);
+    m_nimbra = start();
+    ASSERT_NE(m_nimbra, nullptr);
+    // "The lumet file does not exist." first; its OK takes Return.
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return startUpBox(*m_desktop, m_nimbra).has_value(); },
+                                     ReactionMs))
+        << m_desktop->programLog(m_nimbra).toStdString();
+    ASSERT_TRUE(pressUntil(QStringLiteral("Return"), [&] { return cover().has_value(); }));
+    m_started.restart();
+    waitForGraceToEnd();
+    ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return ended(m_nimbra); }));
+    EXPECT_EQ(m_nimbra->exitCode(), 0);
 }
 
 TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)

@@ -78,6 +78,7 @@ protected:
     // Replaces the settings file: the program folder's key (no first-start
     // setup) with the registry lines `values`.
     void writeSettings(const QByteArray& values);
+    const QString& settingsFile() const { return m_registryFile; }
     // What the next start would read; nullopt when absent.
     std::optional<int> storedInteger(const QString& name) const;
     std::optional<QString> storedString(const QString& name) const;

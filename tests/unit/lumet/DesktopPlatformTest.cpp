@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,24 @@ TEST(SignalWatcher, terminationSignalsReachTheEventLoop)
         while (requests == before && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(requests, before + 1) << sig;
+    }
+}
+
+TEST(SignalWatcher, aSignalEndsTheDialogUpAndEveryDialogShownAfterIt)
+{
+    UnixSignalWatcher watcher;
+    int requests = 0;
+    ASSERT_TRUE(watcher.watch([&] { ++requests; }));
+    for (const char* which : {"up when the signal comes", "shown after it"}) {
+        SCOPED_TRACE(which);
+        QDialog dialog;
+        if (requests == 0)
+            QTimer::singleShot(0, &dialog, [] { ::raise(SIGTERM); });
+        // Should the dialog stay, it is accepted, so that the case fails
+        // instead of hanging.
+        QTimer::singleShot(20000, &dialog, [&dialog] { dialog.accept(); });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(requests, 1);
     }
 }
 

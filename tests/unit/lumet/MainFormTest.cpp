@@ -241,8 +241,11 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     form->MExit->trigger(); // a second close does nothing more
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(form->isClosed());
+    const int writesBefore = m_storage.writes;
     form->FormDestroy();
 
+    // The four go to the file in one replace: a kill leaves all or none.
+    EXPECT_EQ(m_storage.writes, writesBefore + 1);
     EXPECT_FALSE(QFile::exists(m_tempDir + QStringLiteral("_bg.tmp")));
     EXPECT_EQ(storedInteger(Left), 12);
     EXPECT_EQ(storedInteger(Top), 50);
@@ -250,6 +253,25 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     EXPECT_EQ(storedString(LumetFile), QString());
     // The clock values belong to the options dialog and are left as they were.
     EXPECT_EQ(storedInteger(AlarmClock), 1);
+}
+
+TEST_F(MainFormTest, aSettingsFileThatCannotBeReadIsSaidOnceAndNeverWritten)
+{
+    m_storage.failRead = true;
+    m_storage.readErrorText = QStringLiteral("Cannot open file /c/registry.reg. Permission denied");
+    const QByteArray before = m_storage.content;
+    auto form = makeForm();
+    form->FormCreate();
+    EXPECT_EQ(m_messages.shown,
+              QStringList{QStringLiteral("Cannot open file /c/registry.reg. Permission denied")});
+    // It goes on as with a key that does not open: no character, no setup.
+    EXPECT_FALSE(form->ShowLumet);
+    EXPECT_TRUE(form->CommandsEnabled);
+    form->requestClose();
+    form->FormDestroy();
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_storage.content, before);
+    EXPECT_EQ(m_storage.writes, 0);
 }
 
 TEST_F(MainFormTest, exitWithAnUnopenableKeyStoresNothingSilently)

@@ -287,6 +287,20 @@ TEST_F(ScreenFormTest, WithoutApplicationDirOrStoredMovieTheWarningEndsThePlayer
     }
 }
 
+TEST_F(ScreenFormTest, ASettingsFileThatCannotBeReadIsNamedAndEndsThePlayer)
+{
+    m_storage.failRead = true;
+    m_storage.readErrorText = QStringLiteral("Cannot open file /c/registry.reg. Permission denied");
+    const QByteArray before = m_storage.content;
+    start();
+    EXPECT_TRUE(m_form->isClosed());
+    EXPECT_EQ(m_messages.shown,
+              QStringList{"Cannot open file /c/registry.reg. Permission denied."});
+    EXPECT_EQ(m_messages.icons.value(0), IMessageBox::Icon::Error);
+    EXPECT_EQ(m_player, nullptr);
+    EXPECT_EQ(m_storage.content, before);
+}
+
 TEST_F(ScreenFormTest, AMissingMovieIsReportedAndThePlayerRunsWithout)
 {
     write(SettingsKeys::ScreenPlayMode, 3);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -79,21 +80,48 @@ void click(QWidget* form, const char* name)
     QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
 }
 
+// The real file, with a count of the replaces made through it.
+class CountingStorage final : public IRegistryStorage
+{
+public:
+    explicit CountingStorage(IRegistryStorage& inner) : m_inner(inner) {}
+    std::optional<QByteArray> read() override { return m_inner.read(); }
+    QString readError() const override { return m_inner.readError(); }
+    bool modify(const Edit& edit) override
+    {
+        return m_inner.modify([&](const QByteArray& current) {
+            auto replacement = edit(current);
+            if (replacement)
+                ++replaces;
+            return replacement;
+        });
+    }
+    QByteArray newestKeptCopy() override { return m_inner.newestKeptCopy(); }
+    int replaces = 0;
+
+private:
+    IRegistryStorage& m_inner;
+};
+
 class SettingsDialog : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_dataDir = m_dir.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
+        const QDir root(rootPath());
+        m_dataDir = root.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
         m_listFile = m_dataDir + QStringLiteral("ScreenSaver.lit");
-        m_settingsFile = m_dir.filePath(QStringLiteral("config/registry.reg"));
+        m_settingsFile = root.filePath(QStringLiteral("config/registry.reg"));
         ASSERT_TRUE(QDir().mkpath(m_dataDir));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(m_settingsFile).path()));
-        m_movies = {m_dir.filePath(QStringLiteral("m/alpha.swf")),
-                    m_dir.filePath(QStringLiteral("m/beta.swf")),
-                    m_dir.filePath(QStringLiteral("m/gamma.swf"))};
+        m_movies = {root.filePath(QStringLiteral("m/alpha.swf")),
+                    root.filePath(QStringLiteral("m/beta.swf")),
+                    root.filePath(QStringLiteral("m/gamma.swf"))};
     }
+
+    // A step run in a process of its own works on its parent's files.
+    QString rootPath() const { return qEnvironmentVariable("LUMET_STEP_ROOT", m_dir.path()); }
 
     // The program key with `values` (registry lines), after ApplicationDir
     // unless `withAppDir` is false.
@@ -151,7 +179,7 @@ protected:
     std::unique_ptr<TMainForm> startDialog()
     {
         SettingsFormServices s;
-        s.registry.storage = &m_storage;
+        s.registry.storage = &m_counting;
         s.messages = &m_messages;
         s.openDialog = &m_openDialog;
         s.folderBrowser = &m_folderBrowser;
@@ -183,7 +211,8 @@ protected:
     QString m_listFile;
     QString m_settingsFile;
     QStringList m_movies;
-    FileRegistryStorage m_storage{m_dir.filePath(QStringLiteral("config/registry.reg"))};
+    FileRegistryStorage m_storage{rootPath() + QStringLiteral("/config/registry.reg")};
+    CountingStorage m_counting{m_storage};
     FakeMessageBox m_messages;
     FakeFileOpenDialog m_openDialog;
     FakeFolderBrowser m_folderBrowser;
@@ -226,13 +255,71 @@ TEST_F(SettingsDialog, okStoresTheSelectionAndPlayModeThenTheList)
     click(form.get(), "RadioPlayMode2");
     click(form.get(), "SpeedButtonRemove"); // gamma goes, beta is selected
     EXPECT_EQ(label1(form.get()), m_movies[1]);
+    const int replacesBefore = m_counting.replaces;
     click(form.get(), "ButtonOk");
+    EXPECT_EQ(m_counting.replaces, replacesBefore + 1) << "both values in one replace";
 
     EXPECT_EQ(form->result(), 1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(storedString(SettingsKeys::ScreenSaverFile), m_movies[1]);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 2);
     EXPECT_EQ(fileBytes(m_listFile), listBytes({m_movies[0], m_movies[1]}));
+}
+
+// OK as the test below has it killed, in a process of its own.
+TEST_F(SettingsDialog, DISABLED_okWithAnotherMovieModeAndList)
+{
+    auto form = startDialog();
+    clickEntry(form.get(), 2);
+    click(form.get(), "RadioPlayMode2");
+    click(form.get(), "SpeedButtonRemove"); // gamma goes, beta is selected
+    click(form.get(), "ButtonOk");
+    ASSERT_EQ(form->result(), 1);
+}
+
+TEST_F(SettingsDialog, okKilledAtAnyRenameStoresBothValuesOrNeitherAndTheListAfterThem)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString puttingInPlace = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    int calls = 0;
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        writeSettings("\"ScreenSaverFile\"=\"" + m_movies[0].toUtf8() +
+                      "\"\r\n\"ScreenPlayMode\"=dword:00000001");
+        writeList(m_movies);
+
+        QProcess step;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMET_STEP_ROOT"), m_dir.path());
+        step.setProcessEnvironment(env);
+        step.start(QStringLiteral("strace"),
+                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-e"), QStringLiteral("trace=") + puttingInPlace,
+                    QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(puttingInPlace).arg(n),
+                    self, QStringLiteral("--gtest_also_run_disabled_tests"),
+                    QStringLiteral(
+                        "--gtest_filter=SettingsDialog.DISABLED_okWithAnotherMovieModeAndList")});
+        ASSERT_TRUE(step.waitForFinished(120000));
+        const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
+
+        const bool movie = storedString(SettingsKeys::ScreenSaverFile) == m_movies[1];
+        const bool mode = storedInteger(SettingsKeys::ScreenPlayMode) == 2;
+        const QByteArray list = fileBytes(m_listFile);
+        const bool listAfter = list == listBytes({m_movies[0], m_movies[1]});
+        EXPECT_EQ(movie, mode) << "one value stored without the other";
+        EXPECT_TRUE(listAfter || list == listBytes(m_movies)) << list.constData();
+        // nimbra writes the values, then the list.
+        EXPECT_TRUE(!listAfter || movie);
+        if (finished) {
+            EXPECT_TRUE(movie && mode && listAfter) << step.readAllStandardOutput().constData();
+            calls = n - 1;
+            break;
+        }
+        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
+            << step.readAllStandardOutput().constData();
+    }
+    EXPECT_GE(calls, 2);
 }
 
 TEST_F(SettingsDialog, okWithAClearedListKeepsTheStoredMovie)
@@ -333,6 +420,21 @@ TEST_F(SettingsDialog, withoutApplicationDirItWarnsAndWritesNothing)
               QStringLiteral("You can't start Nimbra unless you run Lumet once at least."));
     form->FormDestroy();
     EXPECT_EQ(fileBytes(m_settingsFile), settingsBefore);
+    EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
+}
+
+TEST_F(SettingsDialog, aSettingsFileThatCannotBeReadIsNamedInsteadOfTheLumetWarning)
+{
+    writeList(m_movies);
+    ASSERT_TRUE(QDir().mkpath(m_settingsFile)); // a folder in the file's place
+    auto form = startDialog();
+
+    EXPECT_TRUE(form->startRefused());
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Cannot open file ") + m_settingsFile +
+                                            QStringLiteral(". Is a directory.")});
+    form->FormDestroy();
+    EXPECT_TRUE(QFileInfo(m_settingsFile).isDir());
+    EXPECT_TRUE(QDir(m_settingsFile).isEmpty());
     EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
 }
 
@@ -454,7 +556,9 @@ TEST_F(SettingsDialog, optionsAreStoredAtOnceAndOutliveCancel)
         QTest::keyClick(m_optionsForm.UpDown1(), Qt::Key_Up);
         click(&m_optionsForm, "ButtonOk");
     });
+    const int replacesBefore = m_counting.replaces;
     click(form.get(), "ButtonOptions");
+    EXPECT_EQ(m_counting.replaces, replacesBefore + 1) << "the three values in one replace";
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenRestore), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayCount), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayTime), 4);

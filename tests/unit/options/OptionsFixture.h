@@ -38,10 +38,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        programDir = m_dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
-        dataDir = m_dir.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
-        settingsPath = m_dir.filePath(QStringLiteral("config/Orvane/registry.reg"));
-        autostartPath = m_dir.filePath(QStringLiteral("config/autostart/lumet.desktop"));
+        // A step run in a process of its own works on its parent's files.
+        const QDir root(qEnvironmentVariable("LUMET_OPTIONS_ROOT", m_dir.path()));
+        programDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        dataDir = root.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
+        settingsPath = root.filePath(QStringLiteral("config/Orvane/registry.reg"));
+        autostartPath = root.filePath(QStringLiteral("config/autostart/lumet.desktop"));
         executable = programDir + QStringLiteral("lumet");
         ASSERT_TRUE(QDir().mkpath(programDir + QStringLiteral("Lumets")));
         ASSERT_TRUE(QDir().mkpath(dataDir));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/FirstStart.h"
 #include "platform/fake/FakeRegistryStorage.h"
+#include "platform/x11/FileRegistryStorage.h"
 #include "shared/DataFolder.h"
 #include "shared/Errors.h"
 #include "shared/RegFile.h"
@@ -11,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,7 @@ using namespace SettingsKeys;
 
 const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet");
 
-// Notes which value each write changed, so the order of writes can be checked.
+// Notes which values each replace of the file changed, in file order.
 class RecordingStorage final : public IRegistryStorage
 {
 public:
@@ -35,18 +38,21 @@ public:
         const RegDocument before = RegDocument::parse(inner.content);
         const bool ok = inner.modify(edit);
         const RegDocument after = RegDocument::parse(inner.content);
+        QStringList changed;
         for (const RegValue& value : after.values(kKey)) {
             const RegValue* old = before.findValue(kKey, value.name);
             if (!old || old->kind != value.kind || old->text != value.text ||
                 old->dword != value.dword)
-                written.append(value.name);
+                changed.append(value.name);
         }
+        if (!changed.isEmpty())
+            written.append(changed);
         return ok;
     }
     QByteArray newestKeptCopy() override { return inner.newestKeptCopy(); }
 
     FakeRegistryStorage inner;
-    QStringList written;
+    QList<QStringList> written;
 };
 
 void touch(const QString& path, const QByteArray& bytes = QByteArray())
@@ -117,7 +123,7 @@ TEST(FirstStartNeeded, RunsWhenTheProgramFolderIsNew)
             << c.stored.toStdString();
 }
 
-TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOrder)
+TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOneReplace)
 {
     touch(movie(m_programDir, "b.swf"));
     touch(movie(m_programDir, "A.SWF"));
@@ -130,9 +136,11 @@ TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOrder)
 
     setUp(m_programDir);
 
+    // One replace of the file; the values new to it follow in the setup's
+    // order, the password that was there keeps its place.
     EXPECT_EQ(m_storage.written,
-              (QStringList{ApplicationDir, ScreenSaverFile, ScreenPlayMode, ScreenPassword,
-                           ScreenRestore, ScreenPlayCount, ScreenPlayTime}));
+              (QList<QStringList>{{ScreenPassword, ApplicationDir, ScreenSaverFile, ScreenPlayMode,
+                                   ScreenRestore, ScreenPlayCount, ScreenPlayTime}}));
     const QString first = movie(m_programDir, "A.SWF");
     EXPECT_EQ(readFile(listFile()), (first + QStringLiteral("\r\n") + movie(m_programDir, "b.swf") +
                                      QStringLiteral("\r\n"))
@@ -279,5 +287,122 @@ INSTANTIATE_TEST_SUITE_P(Rows, BlockedList,
                                                            "data/Lumet/ScreenSaver.lit/x", true,
                                                            "Cannot open file %1"}),
                          caseName<BlockedListCase>);
+
+} // namespace
+
+namespace {
+
+// The setup's seven values as a settings file holds them before the setup
+// and as the setup below writes them.
+struct SetupValue
+{
+    const char* name;
+    QVariant before;
+    QVariant after; // a QString naming a path under the root gets it prefixed
+};
+
+const SetupValue kSetupValues[] = {
+    {"ApplicationDir", QStringLiteral("/old/lumet/"), QStringLiteral("app/")},
+    {"ScreenSaverFile", QStringLiteral("/old/x.swf"), QStringLiteral("kept.swf")},
+    {"ScreenPlayMode", 3, 1},
+    {"ScreenPassword", QStringLiteral("$argon2id$old"), QString()},
+    {"ScreenRestore", 2, 1},
+    {"ScreenPlayCount", 1, 2},
+    {"ScreenPlayTime", 9, 2},
+};
+
+QByteArray setupSettingsBefore()
+{
+    QByteArray out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n";
+    for (const SetupValue& v : kSetupValues) {
+        out += '"' + QByteArray(v.name) + "\"=";
+        if (v.before.typeId() == QMetaType::QString)
+            out += '"' + v.before.toString().toUtf8() + "\"\r\n";
+        else
+            out +=
+                "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') + "\r\n";
+    }
+    return out;
+}
+
+// The setup on real files under LUMET_STEP_ROOT, run by the test below in a
+// process of its own.
+TEST(FirstStartKill, DISABLED_setUpOnRealFiles)
+{
+    const QString root = qEnvironmentVariable("LUMET_STEP_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    FileRegistryStorage storage(root + QStringLiteral("/config/Orvane/registry.reg"));
+    TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+    key.SetRootKey(RootKey::LocalMachine);
+    ASSERT_TRUE(key.OpenKey(LumetKey, true));
+    RunFirstStartSetup(key, root + QStringLiteral("/app/"),
+                       DataFolder(root + QStringLiteral("/data/Lumet/")));
+}
+
+TEST(FirstStartKill, aKillAtAnyRenameLeavesTheListWholeAndTheSevenValuesAllOrNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    const QString settingsPath = root + QStringLiteral("/config/Orvane/registry.reg");
+    const QString listPath = root + QStringLiteral("/data/Lumet/ScreenSaver.lit");
+    const QString movie = root + QStringLiteral("/app/ScreenSaver/a.swf");
+    const QByteArray listBefore = (root + QStringLiteral("/kept.swf\r\n")).toUtf8();
+    const QByteArray listAfter = listBefore + (movie + QStringLiteral("\r\n")).toUtf8();
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString puttingInPlace = QStringLiteral("rename,renameat,renameat2,link,linkat");
+
+    int calls = 0;
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        touch(settingsPath, setupSettingsBefore());
+        touch(listPath, listBefore);
+        touch(movie);
+
+        QProcess step;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMET_STEP_ROOT"), root);
+        step.setProcessEnvironment(env);
+        step.start(QStringLiteral("strace"),
+                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-e"), QStringLiteral("trace=") + puttingInPlace,
+                    QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(puttingInPlace).arg(n),
+                    self, QStringLiteral("--gtest_also_run_disabled_tests"),
+                    QStringLiteral("--gtest_filter=FirstStartKill.DISABLED_setUpOnRealFiles")});
+        ASSERT_TRUE(step.waitForFinished(120000));
+        const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
+
+        const QByteArray list = readFile(listPath);
+        EXPECT_TRUE(list == listBefore || list == listAfter) << list.constData();
+        const RegDocument doc = RegDocument::parse(readFile(settingsPath));
+        int after = 0;
+        for (const SetupValue& v : kSetupValues) {
+            const RegValue* value = doc.findValue(kKey, QLatin1String(v.name));
+            ASSERT_NE(value, nullptr) << v.name;
+            QVariant want = v.after;
+            if (want.typeId() == QMetaType::QString && !want.toString().isEmpty())
+                want = root + QLatin1Char('/') + want.toString();
+            const QVariant now = value->kind == RegValue::Kind::String
+                                     ? QVariant(value->text)
+                                     : QVariant(static_cast<int>(value->dword));
+            after += now == want;
+        }
+        EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(kSetupValues)))
+            << after << " of the seven were stored";
+        // The list is in place before any value names it.
+        EXPECT_TRUE(after == 0 || list == listAfter);
+        if (finished) {
+            EXPECT_EQ(after, static_cast<int>(std::size(kSetupValues)))
+                << step.readAllStandardOutput().constData();
+            calls = n - 1;
+            break;
+        }
+        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
+            << step.readAllStandardOutput().constData();
+    }
+    // The list and the settings at least, each killed once.
+    EXPECT_GE(calls, 2);
+}
 
 } // namespace

@@ -19,7 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +168,79 @@ TEST_F(RegistryFileTest, AStoreThatCannotBeReadDoesNotOpen)
     TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
     key.SetRootKey(RootKey::LocalMachine);
     EXPECT_FALSE(key.OpenKey(LumetKey, true));
+}
+
+// What stands in the file's place is never waited on, never written over,
+// and its reason is given as the class library's file error names it.
+TEST_F(RegistryFileTest, WhatCannotBeReadIsReportedAndLeftAsItIs)
+{
+    const QByteArray header = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n";
+    QByteArray tooLarge = header;
+    const QByteArray line = "\"Pad\"=\"" + QByteArray(1000, 'x') + "\"\r\n";
+    while (tooLarge.size() <= FileRegistryStorage::maxBytes)
+        tooLarge += line;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         QStringLiteral("Is a directory")},
+        {"a FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         QStringLiteral("Not a regular file")},
+        {"a file over the bound", [&](const QString& path) { writeFile(path, tooLarge); },
+         QStringLiteral("File too large")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).path()));
+        c.make(m_path);
+        struct stat before;
+        ASSERT_EQ(::stat(QFile::encodeName(m_path), &before), 0);
+
+        // Should the open wait on a FIFO after all, a writer lets it go, so
+        // that the case fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::thread release([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                QThread::msleep(50);
+            if (!done) {
+                const int fd = ::open(QFile::encodeName(m_path), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        FileRegistryStorage storage(m_path);
+        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        const bool opened = key.OpenKey(LumetKey, true);
+        done = true;
+        release.join();
+
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(key.FileError(),
+                  QStringLiteral("Cannot open file ") + m_path + QStringLiteral(". ") + c.reason);
+        EXPECT_FALSE(storage.modify([](const QByteArray&) {
+            return IRegistryStorage::Replacement{"REGEDIT4\r\n", true};
+        }));
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(m_path), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_TRUE(keptCopies().isEmpty());
+        ASSERT_TRUE(S_ISDIR(after.st_mode) ? QDir(m_path).removeRecursively()
+                                           : QFile::remove(m_path));
+    }
+
+    // A file that can be read again opens with no error left over.
+    FileRegistryStorage storage(m_path);
+    TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+    key.SetRootKey(RootKey::LocalMachine);
+    EXPECT_TRUE(key.OpenKey(LumetKey, true));
+    EXPECT_EQ(key.FileError(), QString());
 }
 
 TEST_F(RegistryFileTest, ADamagedFileIsCopiedBeforeItsFirstRewrite)

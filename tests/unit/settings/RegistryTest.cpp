@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace SettingsKeys;
@@ -204,6 +206,78 @@ TEST_F(RegistryTest, DeleteValueReportsWhetherThereWasOne)
     EXPECT_TRUE(key->DeleteValue(QStringLiteral("LEFT")));
     EXPECT_FALSE(key->ValueExists(Left));
     EXPECT_FALSE(storage.content.contains("Left"));
+}
+
+TEST_F(RegistryTest, ABatchIsStoredInOneReplaceOverTheLatestFile)
+{
+    storeFile("\"Left\"=dword:00000001\r\n\"Top\"=dword:00000002\r\n");
+    auto key = openLumetKey();
+    auto other = openLumetKey();
+    const int writesBefore = storage.writes;
+
+    key->BeginBatch();
+    key->WriteInteger(ScreenPlayMode, 2);
+    key->WriteString(ScreenSaverFile, QStringLiteral("/m/a.swf"));
+    key->WriteInteger(ScreenPlayMode, 3);
+    EXPECT_TRUE(key->DeleteValue(Top));
+    EXPECT_FALSE(key->DeleteValue(Top));
+    // The key's own reads see the held writes; the file has none of them.
+    EXPECT_EQ(key->ReadInteger(ScreenPlayMode), 3);
+    EXPECT_FALSE(key->ValueExists(Top));
+    EXPECT_EQ(storage.writes, writesBefore);
+    // Another writer meanwhile is not undone by the commit.
+    other->WriteInteger(ClockSound, 2);
+
+    key->CommitBatch();
+    EXPECT_EQ(storage.writes, writesBefore + 2);
+    const RegDocument file = RegDocument::parse(storage.content);
+    const QString path = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet");
+    QStringList names;
+    for (const RegValue& value : file.values(path))
+        names.append(value.name);
+    EXPECT_EQ(names, (QStringList{Left, ClockSound, ScreenPlayMode, ScreenSaverFile}));
+    EXPECT_EQ(file.findValue(path, ScreenPlayMode)->dword, 3U);
+    // After the commit each write goes to the file at once again.
+    key->WriteInteger(Left, 9);
+    EXPECT_EQ(storage.writes, writesBefore + 3);
+}
+
+TEST_F(RegistryTest, ABatchNotCommittedOrNotStoredLeavesTheFileAsItWas)
+{
+    storeFile("\"Left\"=dword:00000001\r\n");
+    const QByteArray before = storage.content;
+    struct Case
+    {
+        const char* what;
+        std::function<void(TRegistry&)> end;
+    };
+    const Case cases[] = {
+        {"closed", [](TRegistry& key) { key.CloseKey(); }},
+        {"reopened", [](TRegistry& key) { key.OpenKey(LumetKey, false); }},
+        {"destroyed", [](TRegistry&) {}},
+    };
+    for (const Case& c : cases) {
+        {
+            auto key = openLumetKey();
+            key->BeginBatch();
+            key->WriteInteger(Left, 7);
+            key->WriteInteger(Top, 7);
+            c.end(*key);
+            if (key->OpenKey(LumetKey, false)) {
+                EXPECT_EQ(key->ReadInteger(Left), 1) << c.what;
+            }
+        }
+        EXPECT_EQ(storage.content, before) << c.what;
+    }
+
+    // A replace that fails names the step's first value and stores none.
+    auto key = openLumetKey();
+    key->BeginBatch();
+    key->WriteInteger(Top, 7);
+    key->WriteInteger(Left, 7);
+    storage.failWrite = true;
+    EXPECT_EQ(errorOf([&] { key->CommitBatch(); }), QStringLiteral("Failed to set data for 'Top'"));
+    EXPECT_EQ(storage.content, before);
 }
 
 TEST_F(RegistryTest, AClosedKeyNeitherReadsNorWrites)
