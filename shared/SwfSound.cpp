@@ -223,7 +223,7 @@ bool tagsMaySound(Body& body)
 
 } // namespace
 
-bool swfMaySound(QIODevice& device)
+bool SwfMaySound(QIODevice& device)
 {
     std::array<char, 8> header{};
     if (device.read(header.data(), 8) != 8)
@@ -250,5 +250,5 @@ bool SwfMaySound(const QString& path)
     QFile file;
     if (!openRegularFile(file, path))
         return true;
-    return swfMaySound(file);
+    return SwfMaySound(file);
 }

@@ -12,7 +12,7 @@ class QIODevice;
 // movie. Everything else may sound: not a movie, an LZMA-packed one, one
 // damaged or cut short, one too large to read through quickly (more than
 // kMaxScannedSwfBytes unpacked).
-bool swfMaySound(QIODevice& device);
+bool SwfMaySound(QIODevice& device);
 
 // The same for the file at `path`; true when it cannot be opened.
 bool SwfMaySound(const QString& path);

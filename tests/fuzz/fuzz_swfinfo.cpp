@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.open(QIODevice::ReadOnly);
     const TSwfInfo got = readSwfInfo(buffer, QStringLiteral("fuzz"));
     buffer.seek(0);
-    const bool maySound = swfMaySound(buffer);
+    const bool maySound = SwfMaySound(buffer);
     if (!maySound && got.Status == TSwfInfo::StatusNotSwf)
         std::abort(); // only a movie may be silent
 

@@ -77,7 +77,7 @@ bool maySound(const QByteArray& file)
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
-    return swfMaySound(buffer);
+    return SwfMaySound(buffer);
 }
 
 struct SoundCase
