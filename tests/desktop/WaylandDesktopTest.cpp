@@ -333,4 +333,60 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandTray, ::testing::Values(Kind::Plasma, Kind::GnomeWithTray),
                          kindName);
 
+// --- Bare GNOME: no tray at all ---
+
+class WaylandNoTray : public WaylandLumet
+{
+protected:
+    std::optional<Window> messageBox() const
+    {
+        for (const Window& w : m_desktop->windowsOf(m_lumet->processId()))
+            if (w.viewable && w.name == QLatin1String("Lumet") &&
+                !w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
+                return w;
+        return std::nullopt;
+    }
+};
+
+TEST_P(WaylandNoTray, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondStart)
+{
+    ASSERT_FALSE(m_desktop->trayHostRegistered());
+    ASSERT_NE(startLumet("\"ShowLumet\"=dword:00000000\r\n"), nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return messageBox().has_value(); }, FirstFrameMs))
+        << "no message at start";
+    ASSERT_TRUE(waitForCharacter()) << "the stored hidden state was kept";
+    // The message's OK, by the keyboard, through the shell.
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] { return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false); },
+        30000, 1000))
+        << "OK did not close the message";
+
+    // "Hide Lumet" from the character's own menu (its third item): the
+    // right click through the shell, the keys to the menu's grab.
+    const QPoint character = QRect(kCorner, kDefaultMovie.size).center();
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] {
+            if (m_desktop->popupsOf(m_lumet->processId()).empty())
+                m_desktop->click(character, Qt::RightButton);
+            return !m_desktop->popupsOf(m_lumet->processId()).empty();
+        },
+        30000, 1000))
+        << "a right click on the character opened no menu";
+    ASSERT_EQ(m_desktop->runTool(QStringLiteral("xdotool"),
+                                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                  QStringLiteral("Down"), QStringLiteral("Return")}),
+              0);
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return !stage(); })) << "Hide Lumet did not hide";
+
+    QProcess* second = m_desktop->startProgram(Lumet);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return second->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(waitForCharacter()) << "a second start did not bring the character back";
+    EXPECT_FALSE(messageBox()) << "said more than once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandNoTray, ::testing::Values(Kind::Gnome), kindName);
+
 } // namespace

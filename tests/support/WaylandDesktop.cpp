@@ -791,3 +791,38 @@ std::vector<WaylandDesktop::Window> WaylandDesktop::windowsOf(qint64 pid) const
             result.push_back(w);
     return result;
 }
+
+std::vector<WaylandDesktop::Window> WaylandDesktop::popupsOf(qint64 pid) const
+{
+    std::vector<Window> result;
+    if (!m_xcb || pid <= 0)
+        return result;
+    // Rootless XWayland: every top-level window is a child of the root.
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_xcb, xcb_query_tree(m_xcb, m_rootWindow), nullptr));
+    if (!tree)
+        return result;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t id = children[i];
+        Reply<xcb_get_window_attributes_reply_t> attr(
+            xcb_get_window_attributes_reply(m_xcb, xcb_get_window_attributes(m_xcb, id), nullptr));
+        Reply<xcb_get_geometry_reply_t> geo(
+            xcb_get_geometry_reply(m_xcb, xcb_get_geometry(m_xcb, id), nullptr));
+        if (!attr || !geo || !attr->override_redirect || attr->map_state != XCB_MAP_STATE_VIEWABLE ||
+            geo->width < 2 || geo->height < 2)
+            continue;
+        QList<quint32> values;
+        readProperty(id, "_NET_WM_PID", &values);
+        if (values.isEmpty() || values.first() != pid)
+            continue;
+        Window w;
+        w.id = id;
+        w.viewable = true;
+        w.pid = pid;
+        w.geometry = QRect(geo->x, geo->y, geo->width, geo->height);
+        w.name = readProperty(id, "_NET_WM_NAME");
+        result.push_back(w);
+    }
+    return result;
+}

@@ -114,6 +114,9 @@ public:
     // of one process.
     std::vector<Window> windows() const;
     std::vector<Window> windowsOf(qint64 pid) const;
+    // Viewable override-redirect windows of `pid` (its menus), which the
+    // client list leaves out.
+    std::vector<Window> popupsOf(qint64 pid) const;
     // The client list in stacking order, bottom first.
     std::vector<quint32> stacking() const;
 
