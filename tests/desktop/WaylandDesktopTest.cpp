@@ -137,6 +137,9 @@ protected:
             FirstFrameMs, 500);
     }
 
+    void prepareNimbra();
+    bool covered();
+
     std::unique_ptr<WaylandDesktop> m_desktop;
     QProcess* m_lumet = nullptr;
     QProcess* m_nimbra = nullptr;
@@ -219,7 +222,8 @@ TEST_P(WaylandLumet, wallpaperSetThroughTheDesktopsSettingsShowsAroundTheCharact
         << "the new wallpaper did not show around the character within 5 s";
 }
 
-TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
+// The screen saver with one (empty) movie in its list.
+void WaylandLumet::prepareNimbra()
 {
     const QString movies = m_desktop->root() + QStringLiteral("/movies/");
     ASSERT_TRUE(QDir().mkpath(movies));
@@ -231,21 +235,28 @@ TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
     SaveTextList(data.movieListFile(), {movies + QStringLiteral("A.swf")});
     settings().write(QStringLiteral(LUMET_APP_DIR "/"),
                      "\"ScreenSaverFile\"=\"" + (movies + "A.swf").toUtf8() + "\"\r\n");
+}
 
+// Black over everything, the shell's own panel or top bar included.
+bool WaylandLumet::covered()
+{
+    const QImage shot = m_desktop->screenshot();
+    if (shot.isNull())
+        return false;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            if (qGray(shot.pixel(x, y)) > 24)
+                return false;
+    return true;
+}
+
+TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareNimbra());
     m_nimbra = m_desktop->startProgram(Nimbra, {QStringLiteral("/s")});
     ASSERT_NE(m_nimbra, nullptr);
-    // Black over everything, the shell's own panel or top bar included.
-    const auto covered = [&] {
-        const QImage shot = m_desktop->screenshot();
-        if (shot.isNull())
-            return false;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                if (qGray(shot.pixel(x, y)) > 24)
-                    return false;
-        return true;
-    };
-    ASSERT_TRUE(m_desktop->waitUntil(covered, FirstFrameMs, 500)) << "the screen is not covered";
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return covered(); }, FirstFrameMs, 500))
+        << "the screen is not covered";
     for (const Window& w : m_desktop->windowsOf(m_nimbra->processId())) {
         if (!w.viewable)
             continue;
@@ -332,6 +343,60 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandTray, ::testing::Values(Kind::Plasma, Kind::GnomeWithTray),
                          kindName);
+
+// --- GNOME's overview over the screen saver ---
+
+class WaylandOverview : public WaylandLumet
+{
+protected:
+    // The overview's picture below the top bar (whose clock moves on).
+    QImage overview()
+    {
+        if (!m_desktop->waitUntil(
+                [&] { return m_desktop->overviewActive() || (m_desktop->key(QStringLiteral("Super")) && false); },
+                30000, 1000))
+            return {};
+        // Its opening animation has ended once two pictures agree.
+        QImage last;
+        QImage shot;
+        m_desktop->waitUntil(
+            [&] {
+                shot = m_desktop->screenshot().copy(0, 40, 1280, 760);
+                const bool same = !shot.isNull() && shot == last;
+                last = shot;
+                return same;
+            },
+            30000, 300);
+        return shot;
+    }
+};
+
+// Super opens the shell's overview over the saver (its grab reaches only
+// XWayland), but the cover is not a window there: neither among the
+// workspace's windows nor in the dash.
+TEST_P(WaylandOverview, superShowsNoSaverWindowInTheOverview)
+{
+    const QImage empty = overview();
+    ASSERT_FALSE(empty.isNull()) << "Super did not open the overview";
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] { return !m_desktop->overviewActive() || (m_desktop->key(QStringLiteral("Escape")) && false); },
+        30000, 1000));
+
+    ASSERT_NO_FATAL_FAILURE(prepareNimbra());
+    m_nimbra = m_desktop->startProgram(Nimbra, {QStringLiteral("/s")});
+    ASSERT_NE(m_nimbra, nullptr);
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return covered(); }, FirstFrameMs, 500));
+    const QImage over = overview();
+    ASSERT_FALSE(over.isNull()) << "Super did not open the overview over the saver";
+    int differing = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x)
+            differing += over.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_LT(differing, over.width() * over.height() / 200)
+        << "the overview shows the saver: " << m_desktop->saveScreenshot(QStringLiteral("overview")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandOverview, ::testing::Values(Kind::Gnome), kindName);
 
 // --- Bare GNOME: no tray at all ---
 

@@ -377,6 +377,20 @@ bool WaylandDesktop::startPlasma()
     return true;
 }
 
+QVariant WaylandDesktop::overviewProperty()
+{
+    return call(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                {QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive")})
+        .value<QDBusVariant>()
+        .variant();
+}
+
+bool WaylandDesktop::overviewActive()
+{
+    return m_kind != Kind::Plasma && overviewProperty().toBool();
+}
+
 bool WaylandDesktop::startGnome()
 {
     QProcessEnvironment env = environment();
@@ -432,16 +446,9 @@ bool WaylandDesktop::startGnome()
     if (!startInput())
         return false;
     // The shell starts in the overview.
-    const auto overview = [this] {
-        return call(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                    {QStringLiteral("org.gnome.Shell"), QStringLiteral("OverviewActive")})
-            .value<QDBusVariant>()
-            .variant();
-    };
     if (!DesktopSession::waitUntil(
             [&] {
-                const QVariant v = overview();
+                const QVariant v = overviewProperty();
                 if (!v.isValid())
                     return false;
                 if (!v.toBool())

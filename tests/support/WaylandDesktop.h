@@ -91,6 +91,8 @@ public:
     // A D-Bus call on the session bus; an invalid QVariant on any error.
     QVariant call(const QString& service, const QString& path, const QString& interface,
                   const QString& method, const QVariantList& args = {});
+    // GNOME: whether the shell's overview is open (false elsewhere).
+    bool overviewActive();
     // Whether a status-notifier host (a tray for D-Bus icons) is registered.
     bool trayHostRegistered();
 
@@ -126,6 +128,7 @@ private:
     bool startBuses();
     bool startPlasma();
     bool startGnome();
+    QVariant overviewProperty();
     bool connectX(const QString& display, const QString& authority);
     bool startInput();
     bool send(const QString& command);
