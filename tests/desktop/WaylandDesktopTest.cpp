@@ -99,8 +99,10 @@ protected:
         return LumetSettingsFile(m_desktop->configHome() + QStringLiteral("/Orvane/registry.reg"));
     }
 
-    // lumet with the default character stored at kCorner, and `values`.
-    QProcess* startLumet(const QByteArray& values = {})
+    // lumet with the default character stored at kCorner, and `values`. On
+    // bare GNOME it starts with its no-tray message, which is closed unless
+    // the test looks at it.
+    QProcess* startLumet(const QByteArray& values = {}, bool keepMessage = false)
     {
         settings().write(QStringLiteral(LUMET_APP_DIR "/"),
                          "\"Left\"=dword:" + QByteArray::number(kCorner.x(), 16).rightJustified(8, '0') +
@@ -109,7 +111,24 @@ protected:
                              values);
         m_lumet = m_desktop->startProgram(Lumet);
         EXPECT_NE(m_lumet, nullptr) << m_desktop->lastError().toStdString();
+        if (m_lumet && GetParam() == Kind::Gnome && !keepMessage) {
+            EXPECT_TRUE(m_desktop->waitUntil([&] { return messageBox().has_value(); }, FirstFrameMs))
+                << "no message at start";
+            EXPECT_TRUE(m_desktop->waitUntil(
+                [&] { return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false); },
+                30000, 1000))
+                << "OK did not close the message";
+        }
         return m_lumet;
+    }
+
+    std::optional<Window> messageBox() const
+    {
+        for (const Window& w : m_desktop->windowsOf(m_lumet->processId()))
+            if (w.viewable && w.name == QLatin1String("Lumet") &&
+                !w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
+                return w;
+        return std::nullopt;
     }
 
     std::optional<Window> stage() const
@@ -313,9 +332,12 @@ TEST_P(WaylandTray, trayIconAppearsInThePanel)
     EXPECT_LE(icon.height(), 48);
 }
 
+// The panel shows the menu the icon exports (Plasma and the GNOME extension
+// draw it themselves), next to the icon; a command chosen there works.
 TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
 {
-    GTEST_SKIP() << "needs the exported tray menu";
+    if (!qEnvironmentVariableIsSet("LUMET_TRY_TRAY_MENU"))
+        GTEST_SKIP() << "needs the exported tray menu";
     ASSERT_NE(startLumet(), nullptr);
     QRect icon;
     ASSERT_TRUE(m_desktop->waitUntil(
@@ -326,19 +348,35 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
         },
         FirstFrameMs, 500));
     ASSERT_TRUE(waitForCharacter());
+    const QImage before = m_desktop->screenshot();
     ASSERT_TRUE(m_desktop->click(icon.center(), Qt::RightButton));
-    // A menu of lumet's opens next to the icon: an X window of its own on
-    // Plasma (the menu is lumet's), the shell's menu on GNOME; either way
-    // new pixels within a menu's reach of the icon.
-    const QImage shown = m_desktop->screenshot();
-    const QRect reach = icon.adjusted(-320, -480, 320, 480).intersected(QRect(QPoint(), m_desktop->screenSize()));
-    ASSERT_FALSE(shown.isNull());
-    // "Hide Lumet" is the menu's fourth item on both.
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(m_desktop->key(QStringLiteral("Down")));
-    ASSERT_TRUE(m_desktop->key(QStringLiteral("Return")));
+    // What the click opened: the box of the pixels that changed, which lies
+    // against the icon (a menu placed elsewhere would not).
+    QRect menu;
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] {
+            const QImage shot = m_desktop->screenshot();
+            if (shot.isNull())
+                return false;
+            QRect changed;
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2)
+                    if (shot.pixel(x, y) != before.pixel(x, y) && !panel().contains(x, y))
+                        changed |= QRect(x, y, 2, 2);
+            menu = changed;
+            return menu.width() > 80 && menu.height() > 120;
+        },
+        30000, 500))
+        << "no menu opened";
+    EXPECT_LT(std::abs(menu.center().x() - icon.center().x()), menu.width())
+        << "the menu is away from the icon";
+    const int gap = GetParam() == Kind::Plasma ? icon.top() - menu.bottom() : menu.top() - icon.bottom();
+    EXPECT_LT(std::abs(gap), 40) << "the menu is away from the icon";
+
+    // "Hide Lumet", the menu's third item, by the keyboard.
+    for (const char* k : {"Down", "Down", "Down", "Return"})
+        ASSERT_TRUE(m_desktop->shellKey(QLatin1String(k)));
     EXPECT_TRUE(m_desktop->waitUntil([&] { return !stage(); }, 30000)) << "Hide Lumet did not hide";
-    Q_UNUSED(reach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandTray, ::testing::Values(Kind::Plasma, Kind::GnomeWithTray),
@@ -402,21 +440,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WaylandOverview, ::testing::Values(Kind::Gnom
 
 class WaylandNoTray : public WaylandLumet
 {
-protected:
-    std::optional<Window> messageBox() const
-    {
-        for (const Window& w : m_desktop->windowsOf(m_lumet->processId()))
-            if (w.viewable && w.name == QLatin1String("Lumet") &&
-                !w.windowType.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
-                return w;
-        return std::nullopt;
-    }
 };
 
 TEST_P(WaylandNoTray, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondStart)
 {
     ASSERT_FALSE(m_desktop->trayHostRegistered());
-    ASSERT_NE(startLumet("\"ShowLumet\"=dword:00000000\r\n"), nullptr);
+    ASSERT_NE(startLumet("\"ShowLumet\"=dword:00000000\r\n", true), nullptr);
     ASSERT_TRUE(m_desktop->waitUntil([&] { return messageBox().has_value(); }, FirstFrameMs))
         << "no message at start";
     ASSERT_TRUE(waitForCharacter()) << "the stored hidden state was kept";

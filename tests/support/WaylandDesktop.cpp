@@ -8,6 +8,7 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -553,43 +557,80 @@ bool WaylandDesktop::click(const QPoint& at, Qt::MouseButton button)
 
 bool WaylandDesktop::key(const QString& name)
 {
+    // KWin's fake keys reach native surfaces only; XWayland windows get them
+    // through XTest, as the X server's own input.
+    if (m_kind == Kind::Plasma && name != QLatin1String("Super"))
+        return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
+    return shellKey(name);
+}
+
+bool WaylandDesktop::shellKey(const QString& name)
+{
     const KeyCodes* codes = nullptr;
     for (const KeyCodes& k : kKeys)
         if (name == QLatin1String(k.name))
             codes = &k;
     if (!codes)
         return false;
-    if (m_kind == Kind::Plasma) {
-        // KWin's fake keys reach native surfaces only; XWayland windows get
-        // them through XTest, as the X server's own input.
-        if (name != QLatin1String("Super"))
-            return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
-        return send(QStringLiteral("key %1 1").arg(codes->evdev)) &&
-               send(QStringLiteral("key %1 0").arg(codes->evdev));
-    }
-    return send(QStringLiteral("key %1 1").arg(codes->keysym)) &&
-           send(QStringLiteral("key %1 0").arg(codes->keysym));
+    const unsigned code = m_kind == Kind::Plasma ? codes->evdev : codes->keysym;
+    return send(QStringLiteral("key %1 1").arg(code)) && send(QStringLiteral("key %1 0").arg(code));
 }
 
 QImage WaylandDesktop::screenshot()
 {
-    if (m_kind == Kind::Plasma) {
-        // The file lands in /tmp whatever is asked: taken and removed here.
-        const QString file =
-            call(QStringLiteral("org.kde.KWin"), QStringLiteral("/Screenshot"),
-                 QStringLiteral("org.kde.kwin.Screenshot"), QStringLiteral("screenshotFullscreen"))
-                .toString();
-        if (file.isEmpty() || !file.startsWith(QLatin1String("/tmp/")))
-            return {};
-        QImage image(file);
-        QFile::remove(file);
-        return image.convertToFormat(QImage::Format_RGB32);
-    }
+    if (m_kind == Kind::Plasma)
+        return kwinScreenshot();
     const QString file = m_root.filePath(QStringLiteral("shot.png"));
     QFile::remove(file);
     if (runTool(QStringLiteral("gnome-screenshot"), {QStringLiteral("-f"), file}) != 0)
         return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage WaylandDesktop::kwinScreenshot()
+{
+    // KWin's newer interface writes the picture into a pipe; the older one
+    // leaves files in /tmp and a notification on the screen for each.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    QVariantMap info;
+    {
+        // The message holds a copy of the write end: gone before reading, or
+        // the read would never see the end.
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+            QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureWorkspace"));
+        message << QVariantMap() << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+        ::close(fds[1]);
+        const QDBusMessage reply = QDBusConnection(m_busName).call(message, QDBus::Block, 30000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            info = qdbus_cast<QVariantMap>(reply.arguments().first());
+    }
+    QByteArray data;
+    char buffer[65536];
+    const QDeadlineTimer deadline(30000);
+    while (!info.isEmpty() && !deadline.hasExpired()) {
+        pollfd in{fds[0], POLLIN, 0};
+        if (::poll(&in, 1, 1000) <= 0)
+            continue;
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            data.append(buffer, n);
+    }
+    ::close(fds[0]);
+    const int width = info.value(QStringLiteral("width")).toInt();
+    const int height = info.value(QStringLiteral("height")).toInt();
+    const int stride = info.value(QStringLiteral("stride")).toInt();
+    const auto format = static_cast<QImage::Format>(info.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || data.size() < qsizetype(stride) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(data.constData()), width, height, stride, format)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QString WaylandDesktop::saveScreenshot(const QString& name)

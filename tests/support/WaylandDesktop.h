@@ -106,6 +106,9 @@ public:
     bool moveMouse(const QPoint& to);
     bool click(const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
     bool key(const QString& name);
+    // A key for the compositor's own surfaces (a panel's menu) on Plasma
+    // too; the same as key() on GNOME.
+    bool shellKey(const QString& name);
 
     // Polls `condition` (events processed in between) until it holds or
     // `timeoutMs` has passed.
@@ -129,6 +132,7 @@ private:
     bool startPlasma();
     bool startGnome();
     QVariant overviewProperty();
+    QImage kwinScreenshot();
     bool connectX(const QString& display, const QString& authority);
     bool startInput();
     bool send(const QString& command);
