@@ -440,6 +440,47 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WaylandOverview, ::testing::Values(Kind::Gnom
 
 class WaylandNoTray : public WaylandLumet
 {
+protected:
+    // "Hide Lumet" from the character's own menu (its third item): the
+    // right click through the shell, the keys to the menu's grab.
+    void hideThroughTheCharactersMenu()
+    {
+        const QPoint character = QRect(kCorner, kDefaultMovie.size).center();
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] {
+                if (m_desktop->popupsOf(m_lumet->processId()).empty())
+                    m_desktop->click(character, Qt::RightButton);
+                return !m_desktop->popupsOf(m_lumet->processId()).empty();
+            },
+            30000, 1000))
+            << "a right click on the character opened no menu";
+        ASSERT_EQ(m_desktop->runTool(QStringLiteral("xdotool"),
+                                     {QStringLiteral("key"), QStringLiteral("Down"),
+                                      QStringLiteral("Down"), QStringLiteral("Down"),
+                                      QStringLiteral("Return")}),
+                  0);
+        ASSERT_TRUE(m_desktop->waitUntil([&] { return !stage(); })) << "Hide Lumet did not hide";
+    }
+
+    // A second start, which ends at once with 0.
+    void startAgain()
+    {
+        QProcess* second = m_desktop->startProgram(Lumet);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(
+            m_desktop->waitUntil([&] { return second->state() == QProcess::NotRunning; }));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+    }
+
+    bool extension(const char* method)
+    {
+        return m_desktop
+            ->call(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                   QStringLiteral("org.gnome.Shell.Extensions"), QLatin1String(method),
+                   {QStringLiteral("ubuntu-appindicators@ubuntu.com")})
+            .toBool();
+    }
 };
 
 TEST_P(WaylandNoTray, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondStart)
@@ -455,32 +496,36 @@ TEST_P(WaylandNoTray, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondStart
         30000, 1000))
         << "OK did not close the message";
 
-    // "Hide Lumet" from the character's own menu (its third item): the
-    // right click through the shell, the keys to the menu's grab.
-    const QPoint character = QRect(kCorner, kDefaultMovie.size).center();
-    ASSERT_TRUE(m_desktop->waitUntil(
-        [&] {
-            if (m_desktop->popupsOf(m_lumet->processId()).empty())
-                m_desktop->click(character, Qt::RightButton);
-            return !m_desktop->popupsOf(m_lumet->processId()).empty();
-        },
-        30000, 1000))
-        << "a right click on the character opened no menu";
-    ASSERT_EQ(m_desktop->runTool(QStringLiteral("xdotool"),
-                                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                  QStringLiteral("Down"), QStringLiteral("Return")}),
-              0);
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return !stage(); })) << "Hide Lumet did not hide";
-
-    QProcess* second = m_desktop->startProgram(Lumet);
-    ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(m_desktop->waitUntil([&] { return second->state() == QProcess::NotRunning; }));
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(hideThroughTheCharactersMenu());
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_TRUE(waitForCharacter()) << "a second start did not bring the character back";
     EXPECT_FALSE(messageBox()) << "said more than once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandNoTray, ::testing::Values(Kind::Gnome), kindName);
+
+// A tray that comes after lumet (the panel or the extension starts later at
+// login) gets the icon; once it has gone again, the no-tray rules hold.
+TEST_P(WaylandNoTray, trayThatAppearsLaterGetsTheIconAndOneThatGoesLeavesTheRules)
+{
+    ASSERT_NE(startLumet(), nullptr);
+    ASSERT_TRUE(waitForCharacter());
+    const QRect topBar(640, 0, 640, 32);
+    ASSERT_TRUE(iconIn(m_desktop->screenshot(), topBar, 1).isNull());
+    ASSERT_TRUE(extension("EnableExtension"));
+    EXPECT_TRUE(m_desktop->waitUntil(
+        [&] {
+            const QImage shot = m_desktop->screenshot();
+            return !shot.isNull() && !iconIn(shot, topBar).isNull();
+        },
+        30000, 500))
+        << "no icon appeared in the top bar";
+
+    ASSERT_TRUE(extension("DisableExtension"));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return !m_desktop->trayHostRegistered(); }));
+    ASSERT_NO_FATAL_FAILURE(hideThroughTheCharactersMenu());
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_TRUE(waitForCharacter()) << "a second start did not bring the character back";
+}
 
 } // namespace
