@@ -39,10 +39,9 @@ bool xembedTrayOwned()
 
 bool statusNotifierHost()
 {
-    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                           QStringLiteral("/StatusNotifierWatcher"),
-                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                           QDBusConnection::sessionBus());
+    QDBusInterface watcher(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QDBusConnection::sessionBus());
     if (!watcher.isValid())
         return false;
     watcher.setTimeout(2000);

@@ -49,9 +49,10 @@ TEST_F(NoTrayDesktopTest, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondS
             text.clear();
             for (const auto& line : m_desktop.readText(m_desktop.grab(box->geometry)))
                 text += DesktopSession::normalised(line.text);
-            return DesktopSession::containsNearly(text, QStringLiteral("nonotificationareawasfound"),
-                                                  3) &&
-                   DesktopSession::containsNearly(text, QStringLiteral("rightclickthecharacter"), 3);
+            return DesktopSession::containsNearly(
+                       text, QStringLiteral("nonotificationareawasfound"), 3) &&
+                   DesktopSession::containsNearly(text, QStringLiteral("rightclickthecharacter"),
+                                                  3);
         },
         30000, 500))
         << text.toStdString();

@@ -3,9 +3,9 @@
 // (bare, and with the usual tray extension), headless, the programs through
 // XWayland, driven through each compositor's own input and checked on its own
 // screenshots (support/WaylandDesktop).
+#include "support/WaylandDesktop.h"
 #include "support/LumetDesktopFixture.h"
 #include "support/LumetSettingsFile.h"
-#include "support/WaylandDesktop.h"
 
 #include "shared/DataFolder.h"
 #include "shared/TextListFile.h"
@@ -78,8 +78,8 @@ protected:
     {
         m_desktop = std::make_unique<WaylandDesktop>(GetParam());
         // A desktop that cannot start here is a failure, never a skip.
-        ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString()
-                                        << " (logs in " << m_desktop->root().toStdString() << ")";
+        ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString() << " (logs in "
+                                        << m_desktop->root().toStdString() << ")";
     }
 
     void TearDown() override
@@ -104,18 +104,21 @@ protected:
     // the test looks at it.
     QProcess* startLumet(const QByteArray& values = {}, bool keepMessage = false)
     {
-        settings().write(QStringLiteral(LUMET_APP_DIR "/"),
-                         "\"Left\"=dword:" + QByteArray::number(kCorner.x(), 16).rightJustified(8, '0') +
-                             "\r\n\"Top\"=dword:" +
-                             QByteArray::number(kCorner.y(), 16).rightJustified(8, '0') + "\r\n" +
-                             values);
+        settings().write(
+            QStringLiteral(LUMET_APP_DIR "/"),
+            "\"Left\"=dword:" + QByteArray::number(kCorner.x(), 16).rightJustified(8, '0') +
+                "\r\n\"Top\"=dword:" + QByteArray::number(kCorner.y(), 16).rightJustified(8, '0') +
+                "\r\n" + values);
         m_lumet = m_desktop->startProgram(Lumet);
         EXPECT_NE(m_lumet, nullptr) << m_desktop->lastError().toStdString();
         if (m_lumet && GetParam() == Kind::Gnome && !keepMessage) {
-            EXPECT_TRUE(m_desktop->waitUntil([&] { return messageBox().has_value(); }, FirstFrameMs))
+            EXPECT_TRUE(
+                m_desktop->waitUntil([&] { return messageBox().has_value(); }, FirstFrameMs))
                 << "no message at start";
             EXPECT_TRUE(m_desktop->waitUntil(
-                [&] { return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false); },
+                [&] {
+                    return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false);
+                },
                 30000, 1000))
                 << "OK did not close the message";
         }
@@ -216,10 +219,10 @@ TEST_P(WaylandLumet, wallpaperSetThroughTheDesktopsSettingsShowsAroundTheCharact
     if (GetParam() == Kind::Plasma)
         ASSERT_EQ(m_desktop->runTool(QStringLiteral("plasma-apply-wallpaperimage"), {file}), 0);
     else
-        ASSERT_EQ(m_desktop->runTool(QStringLiteral("gsettings"),
-                                     {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
-                                      QStringLiteral("picture-uri"),
-                                      QStringLiteral("file://") + file}),
+        ASSERT_EQ(m_desktop->runTool(
+                      QStringLiteral("gsettings"),
+                      {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
+                       QStringLiteral("picture-uri"), QStringLiteral("file://") + file}),
                   0);
     // Around the character (its stage's top and sides), the new paper.
     const QRect area(kCorner, kDefaultMovie.size);
@@ -370,7 +373,8 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
         << "no menu opened";
     EXPECT_LT(std::abs(menu.center().x() - icon.center().x()), menu.width())
         << "the menu is away from the icon";
-    const int gap = GetParam() == Kind::Plasma ? icon.top() - menu.bottom() : menu.top() - icon.bottom();
+    const int gap =
+        GetParam() == Kind::Plasma ? icon.top() - menu.bottom() : menu.top() - icon.bottom();
     EXPECT_LT(std::abs(gap), 40) << "the menu is away from the icon";
 
     // "Hide Lumet", the menu's third item, by the keyboard.
@@ -379,8 +383,8 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
     EXPECT_TRUE(m_desktop->waitUntil([&] { return !stage(); }, 30000)) << "Hide Lumet did not hide";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandTray, ::testing::Values(Kind::Plasma, Kind::GnomeWithTray),
-                         kindName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandTray,
+                         ::testing::Values(Kind::Plasma, Kind::GnomeWithTray), kindName);
 
 // --- GNOME's overview over the screen saver ---
 
@@ -391,7 +395,10 @@ protected:
     QImage overview()
     {
         if (!m_desktop->waitUntil(
-                [&] { return m_desktop->overviewActive() || (m_desktop->key(QStringLiteral("Super")) && false); },
+                [&] {
+                    return m_desktop->overviewActive() ||
+                           (m_desktop->key(QStringLiteral("Super")) && false);
+                },
                 30000, 1000))
             return {};
         // Its opening animation has ended once two pictures agree.
@@ -417,7 +424,10 @@ TEST_P(WaylandOverview, superShowsNoSaverWindowInTheOverview)
     const QImage empty = overview();
     ASSERT_FALSE(empty.isNull()) << "Super did not open the overview";
     ASSERT_TRUE(m_desktop->waitUntil(
-        [&] { return !m_desktop->overviewActive() || (m_desktop->key(QStringLiteral("Escape")) && false); },
+        [&] {
+            return !m_desktop->overviewActive() ||
+                   (m_desktop->key(QStringLiteral("Escape")) && false);
+        },
         30000, 1000));
 
     ASSERT_NO_FATAL_FAILURE(prepareNimbra());
@@ -431,7 +441,8 @@ TEST_P(WaylandOverview, superShowsNoSaverWindowInTheOverview)
         for (int x = 0; x < over.width(); ++x)
             differing += over.pixel(x, y) != empty.pixel(x, y);
     EXPECT_LT(differing, over.width() * over.height() / 200)
-        << "the overview shows the saver: " << m_desktop->saveScreenshot(QStringLiteral("overview")).toStdString();
+        << "the overview shows the saver: "
+        << m_desktop->saveScreenshot(QStringLiteral("overview")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandOverview, ::testing::Values(Kind::Gnome), kindName);
@@ -467,8 +478,7 @@ protected:
     {
         QProcess* second = m_desktop->startProgram(Lumet);
         ASSERT_NE(second, nullptr);
-        ASSERT_TRUE(
-            m_desktop->waitUntil([&] { return second->state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(m_desktop->waitUntil([&] { return second->state() == QProcess::NotRunning; }));
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
     }
@@ -492,8 +502,8 @@ TEST_P(WaylandNoTray, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondStart
     ASSERT_TRUE(waitForCharacter()) << "the stored hidden state was kept";
     // The message's OK, by the keyboard, through the shell.
     ASSERT_TRUE(m_desktop->waitUntil(
-        [&] { return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false); },
-        30000, 1000))
+        [&] { return !messageBox() || (m_desktop->key(QStringLiteral("Return")) && false); }, 30000,
+        1000))
         << "OK did not close the message";
 
     ASSERT_NO_FATAL_FAILURE(hideThroughTheCharactersMenu());

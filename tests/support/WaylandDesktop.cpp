@@ -18,11 +18,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -42,8 +42,8 @@ struct KeyCodes
     unsigned keysym;
 };
 constexpr KeyCodes kKeys[] = {
-    {"Escape", 1, 0xff1b}, {"Return", 28, 0xff0d}, {"Down", 108, 0xff54},
-    {"Super", 125, 0xffeb}, {"Shift", 42, 0xffe1}, {"a", 30, 0x61},
+    {"Escape", 1, 0xff1b},  {"Return", 28, 0xff0d}, {"Down", 108, 0xff54},
+    {"Super", 125, 0xffeb}, {"Shift", 42, 0xffe1},  {"a", 30, 0x61},
 };
 
 std::function<void()> dieWithParent()
@@ -248,8 +248,8 @@ bool WaylandDesktop::startBuses()
         m_helpers.push_back(bus);
         bus->setProcessEnvironment(environment());
         bus->setChildProcessModifier(dieWithParent());
-        bus->setStandardErrorFile(m_root.filePath(i == 0 ? QStringLiteral("sysbus.log")
-                                                         : QStringLiteral("dbus.log")));
+        bus->setStandardErrorFile(
+            m_root.filePath(i == 0 ? QStringLiteral("sysbus.log") : QStringLiteral("dbus.log")));
         QStringList args{QStringLiteral("--session"), QStringLiteral("--nofork"),
                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")};
         if (i == 0)
@@ -274,9 +274,8 @@ bool WaylandDesktop::startBuses()
     return true;
 }
 
-QVariant WaylandDesktop::call(const QString& service, const QString& path,
-                              const QString& interface, const QString& method,
-                              const QVariantList& args)
+QVariant WaylandDesktop::call(const QString& service, const QString& path, const QString& interface,
+                              const QString& method, const QVariantList& args)
 {
     QDBusConnection bus(m_busName);
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
@@ -303,7 +302,8 @@ bool WaylandDesktop::startPlasma()
     // not use ("Operation not permitted"); a copy carries none.
     const QString kwin = m_root.filePath(QStringLiteral("kwin_wayland"));
     if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), kwin))
-        return fail(QStringLiteral("cannot copy /usr/bin/kwin_wayland (is kwin-wayland installed?)"));
+        return fail(
+            QStringLiteral("cannot copy /usr/bin/kwin_wayland (is kwin-wayland installed?)"));
     // KWin hands its session (sockets, XWayland) to the program it runs;
     // this one writes them down and stays until KWin ends.
     const QString inside = m_root.filePath(QStringLiteral("inside.sh"));
@@ -408,17 +408,18 @@ bool WaylandDesktop::startGnome()
             "org.gnome.shell enabled-extensions ['ubuntu-appindicators@ubuntu.com']");
     for (const QString& s : settings) {
         const QStringList words = s.split(QLatin1Char(' '));
-        QStringList args{QStringLiteral("set"), words[0], words[1], words.mid(2).join(QLatin1Char(' '))};
+        QStringList args{QStringLiteral("set"), words[0], words[1],
+                         words.mid(2).join(QLatin1Char(' '))};
         if (runTool(QStringLiteral("gsettings"), args) != 0)
             return fail(QStringLiteral("gsettings %1 failed").arg(args.join(QLatin1Char(' '))));
     }
-    QProcess* shell = startHelper(
-        QStringLiteral("gnome-shell"),
-        {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-         QStringLiteral("--virtual-monitor"),
-         QStringLiteral("%1x%2").arg(kScreen.width()).arg(kScreen.height()),
-         QStringLiteral("--wayland-display"), QStringLiteral("wayland-lumet")},
-        QStringLiteral("gnome-shell.log"), env);
+    QProcess* shell =
+        startHelper(QStringLiteral("gnome-shell"),
+                    {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                     QStringLiteral("--virtual-monitor"),
+                     QStringLiteral("%1x%2").arg(kScreen.width()).arg(kScreen.height()),
+                     QStringLiteral("--wayland-display"), QStringLiteral("wayland-lumet")},
+                    QStringLiteral("gnome-shell.log"), env);
     m_waylandDisplay = QStringLiteral("wayland-lumet");
     // XWayland's display and authority are the shell's choice: read from
     // the command line of its XWayland child.
@@ -857,8 +858,8 @@ std::vector<WaylandDesktop::Window> WaylandDesktop::popupsOf(qint64 pid) const
             xcb_get_window_attributes_reply(m_xcb, xcb_get_window_attributes(m_xcb, id), nullptr));
         Reply<xcb_get_geometry_reply_t> geo(
             xcb_get_geometry_reply(m_xcb, xcb_get_geometry(m_xcb, id), nullptr));
-        if (!attr || !geo || !attr->override_redirect || attr->map_state != XCB_MAP_STATE_VIEWABLE ||
-            geo->width < 2 || geo->height < 2)
+        if (!attr || !geo || !attr->override_redirect ||
+            attr->map_state != XCB_MAP_STATE_VIEWABLE || geo->width < 2 || geo->height < 2)
             continue;
         QList<quint32> values;
         readProperty(id, "_NET_WM_PID", &values);

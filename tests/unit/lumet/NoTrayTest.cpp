@@ -45,8 +45,8 @@ TEST_P(NoTrayStart, storedHiddenStateIsIgnoredOnlyWithoutATray)
     auto form = startForm();
     EXPECT_EQ(form->ShowLumet, c.shown);
     EXPECT_EQ(form->isVisible(), c.shown);
-    EXPECT_EQ(form->MShowLumet->text(), c.shown ? QStringLiteral("Hide Lumet")
-                                                 : QStringLiteral("Show Lumet"));
+    EXPECT_EQ(form->MShowLumet->text(),
+              c.shown ? QStringLiteral("Hide Lumet") : QStringLiteral("Show Lumet"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,8 +93,8 @@ TEST_F(NoTrayTest, laterStartShowsAHiddenCharacterOnlyWithoutATray)
         ASSERT_FALSE(form->ShowLumet);
         form->laterStartRequested();
         EXPECT_EQ(form->ShowLumet, !tray);
-        EXPECT_EQ(form->MShowLumet->text(), tray ? QStringLiteral("Show Lumet")
-                                                 : QStringLiteral("Hide Lumet"));
+        EXPECT_EQ(form->MShowLumet->text(),
+                  tray ? QStringLiteral("Show Lumet") : QStringLiteral("Hide Lumet"));
         // Asked again while shown: it stays shown.
         form->laterStartRequested();
         EXPECT_EQ(form->ShowLumet, !tray);
