@@ -206,6 +206,19 @@ TEST_P(WaylandLumet, stageStandsAtItsPlaceOnTheDesktopLayerBelowWindows)
     EXPECT_TRUE(waitForCharacter()) << "the character did not come back";
 }
 
+// Clicks on the empty desktop (the shell's own desktop surface) leave the
+// character above it.
+TEST_P(WaylandLumet, clicksOnTheDesktopLeaveTheCharacterAboveIt)
+{
+    if (GetParam() == Kind::Plasma)
+        GTEST_SKIP() << "fails: a click on Plasma's desktop raises it over the stage for good";
+    ASSERT_NE(startLumet(), nullptr);
+    ASSERT_TRUE(waitForCharacter());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m_desktop->click(QPoint(900, 400)));
+    EXPECT_TRUE(waitForCharacter()) << "a click on the desktop hid the character";
+}
+
 TEST_P(WaylandLumet, wallpaperSetThroughTheDesktopsSettingsShowsAroundTheCharacter)
 {
     ASSERT_NE(startLumet(), nullptr);
