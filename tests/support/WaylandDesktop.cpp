@@ -2,6 +2,7 @@
 #include "WaylandDesktop.h"
 
 #include "DesktopSession.h"
+#include "ProcessTree.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -60,60 +61,6 @@ template <typename T> struct FreeReply
     void operator()(T* p) const { std::free(p); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
-
-// Every process's parent, from /proc.
-std::map<pid_t, pid_t> parents()
-{
-    std::map<pid_t, pid_t> result;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 1)
-            result[pid] = fields[1].toInt();
-    }
-    return result;
-}
-
-std::set<pid_t> descendantsOf(const std::set<pid_t>& roots)
-{
-    const std::map<pid_t, pid_t> all = parents();
-    std::set<pid_t> found = roots;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : all)
-            if (found.count(parent) && !found.count(pid)) {
-                found.insert(pid);
-                grew = true;
-            }
-    }
-    return found;
-}
-
-QByteArray readCmdline(pid_t pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A process that has ended but is not yet reaped still "exists" for kill(0).
-bool alive(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
-}
 
 } // namespace
 
@@ -429,8 +376,9 @@ bool WaylandDesktop::startGnome()
             [&] {
                 if (shell->state() == QProcess::NotRunning)
                     return false;
-                for (pid_t pid : descendantsOf({static_cast<pid_t>(shell->processId())})) {
-                    const QList<QByteArray> args = readCmdline(pid).split('\0');
+                for (pid_t pid :
+                     ProcessTree::descendantsOf({static_cast<pid_t>(shell->processId())})) {
+                    const QList<QByteArray> args = ProcessTree::commandLine(pid).split('\0');
                     if (args.isEmpty() || !args[0].endsWith("Xwayland"))
                         continue;
                     for (int i = 1; i < args.size(); ++i) {
@@ -677,14 +625,15 @@ void WaylandDesktop::stopProgram(QProcess* process)
     if (!process || process->state() == QProcess::NotRunning)
         return;
     // The web engine's helpers go with it.
-    const std::set<pid_t> tree = descendantsOf({static_cast<pid_t>(process->processId())});
+    const std::set<pid_t> tree =
+        ProcessTree::descendantsOf({static_cast<pid_t>(process->processId())});
     process->terminate();
     if (!process->waitForFinished(5000)) {
         process->kill();
         process->waitForFinished(3000);
     }
     for (pid_t pid : tree)
-        if (pid > 1 && alive(pid))
+        if (pid > 1 && ProcessTree::alive(pid))
             ::kill(pid, SIGKILL);
 }
 
@@ -718,11 +667,11 @@ void WaylandDesktop::stopAll()
     std::set<pid_t> known;
     for (QProcess* p : m_programs)
         known.insert(static_cast<pid_t>(p->processId()));
-    std::set<pid_t> tree = descendantsOf(roots);
-    for (const auto& [pid, parent] : parents())
+    std::set<pid_t> tree = ProcessTree::descendantsOf(roots);
+    for (const auto& [pid, parent] : ProcessTree::parents())
         if (parent == ::getpid() && !known.count(pid))
             tree.insert(pid);
-    const std::set<pid_t> orphansAndAll = descendantsOf(tree);
+    const std::set<pid_t> orphansAndAll = ProcessTree::descendantsOf(tree);
     if (m_xcb) {
         xcb_disconnect(m_xcb);
         m_xcb = nullptr;
@@ -735,13 +684,13 @@ void WaylandDesktop::stopAll()
     DesktopSession::waitUntil(
         [&] {
             for (pid_t pid : orphansAndAll)
-                if (pid > 1 && pid != ::getpid() && alive(pid))
+                if (pid > 1 && pid != ::getpid() && ProcessTree::alive(pid))
                     return false;
             return true;
         },
         5000);
     for (pid_t pid : orphansAndAll)
-        if (pid > 1 && pid != ::getpid() && alive(pid))
+        if (pid > 1 && pid != ::getpid() && ProcessTree::alive(pid))
             ::kill(pid, SIGKILL);
     for (QProcess* p : m_helpers)
         p->waitForFinished(3000);
