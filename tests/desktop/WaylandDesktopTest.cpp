@@ -210,8 +210,6 @@ TEST_P(WaylandLumet, stageStandsAtItsPlaceOnTheDesktopLayerBelowWindows)
 // character above it.
 TEST_P(WaylandLumet, clicksOnTheDesktopLeaveTheCharacterAboveIt)
 {
-    if (GetParam() == Kind::Plasma)
-        GTEST_SKIP() << "fails: a click on Plasma's desktop raises it over the stage for good";
     ASSERT_NE(startLumet(), nullptr);
     ASSERT_TRUE(waitForCharacter());
     for (int i = 0; i < 2; ++i)
