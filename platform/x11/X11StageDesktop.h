@@ -11,8 +11,9 @@
 // extension.
 //
 // Under KWin on Wayland a click on Plasma's desktop (a native surface, which
-// sends XWayland nothing) stacks it over the stage's X window for good; the
-// stage is raised back within its layer once a second there.
+// sends XWayland nothing), or that desktop starting after the stage, stacks
+// it over the stage's X window for good; the stage is raised back within its
+// layer once a second there.
 class X11StageDesktop final : public IStageDesktop
 {
 public:

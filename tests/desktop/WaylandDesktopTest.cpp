@@ -549,4 +549,37 @@ TEST_P(WaylandNoTray, trayThatAppearsLaterGetsTheIconAndOneThatGoesLeavesTheRule
     EXPECT_TRUE(waitForCharacter()) << "a second start did not bring the character back";
 }
 
+// --- Plasma's shell starting after lumet, as at a login ---
+
+class WaylandShellLater : public WaylandLumet
+{
+protected:
+    void SetUp() override
+    {
+        m_desktop = std::make_unique<WaylandDesktop>(GetParam(), false);
+        ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString();
+    }
+};
+
+// The desktop drawn after the stage does not hide it, and the panel that
+// comes then takes the icon.
+TEST_P(WaylandShellLater, stageStaysAboveADesktopThatStartsAfterIt)
+{
+    ASSERT_NE(startLumet(), nullptr);
+    ASSERT_TRUE(waitForCharacter());
+    ASSERT_TRUE(m_desktop->startShell()) << m_desktop->lastError().toStdString();
+    EXPECT_TRUE(waitForCharacter()) << "the desktop hid the character";
+    const QRect panel(0, m_desktop->screenSize().height() - 44, m_desktop->screenSize().width(),
+                      44);
+    EXPECT_TRUE(m_desktop->waitUntil(
+        [&] {
+            const QImage shot = m_desktop->screenshot();
+            return !shot.isNull() && !iconIn(shot, panel).isNull();
+        },
+        30000, 500))
+        << "the panel that came later has no icon";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandShellLater, ::testing::Values(Kind::Plasma), kindName);
+
 } // namespace

@@ -64,7 +64,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 } // namespace
 
-WaylandDesktop::WaylandDesktop(Kind kind) : m_kind(kind)
+WaylandDesktop::WaylandDesktop(Kind kind, bool withShell) : m_kind(kind), m_withShell(withShell)
 {
     if (qEnvironmentVariableIsSet("LUMET_KEEP_DESKTOP_FILES"))
         m_root.setAutoRemove(false);
@@ -302,14 +302,21 @@ bool WaylandDesktop::startPlasma()
             },
             60000))
         return fail(QStringLiteral("kded5 did not load the status-notifier watcher"));
+    if (!startInput())
+        return false;
+    return !m_withShell || startShell();
+}
+
+bool WaylandDesktop::startShell()
+{
+    if (m_kind != Kind::Plasma)
+        return false; // GNOME's shell is its compositor
     QProcessEnvironment shellEnv = environment();
     shellEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     startHelper(QStringLiteral("plasmashell"), {QStringLiteral("--no-respawn")},
                 QStringLiteral("plasmashell.log"), shellEnv);
     if (!DesktopSession::waitUntil([&] { return trayHostRegistered(); }, 90000))
         return fail(QStringLiteral("plasmashell's tray did not register (plasmashell.log)"));
-    if (!startInput())
-        return false;
     // The panel is drawn once two screenshots a moment apart agree on it.
     QImage last;
     const QRect panel(0, kScreen.height() - 48, kScreen.width(), 48);

@@ -52,7 +52,10 @@ public:
         QStringList windowType;
     };
 
-    explicit WaylandDesktop(Kind kind);
+    // Without `withShell` Plasma starts without plasmashell (its desktop and
+    // panel), which startShell() brings up later, as at a login where the
+    // programs start first.
+    explicit WaylandDesktop(Kind kind, bool withShell = true);
     ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
@@ -62,6 +65,7 @@ public:
     // (Plasma), the input helper connected. On failure returns false,
     // lastError() says why, and whatever was started is ended again.
     bool start();
+    bool startShell();
     QString lastError() const { return m_error; }
     Kind kind() const { return m_kind; }
     static QString kindName(Kind kind);
@@ -142,6 +146,7 @@ private:
                          QList<quint32>* cardinals = nullptr) const;
 
     Kind m_kind;
+    bool m_withShell = true;
     QTemporaryDir m_root;
     QString m_error;
     QString m_sessionBus;
