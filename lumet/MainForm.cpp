@@ -16,6 +16,7 @@
 #include "platform/ProgramLauncher.h"
 #include "platform/StageDesktop.h"
 #include "platform/TempFolder.h"
+#include "platform/TrayPresence.h"
 #include "platform/WindowHints.h"
 #include "shared/DataFolder.h"
 #include "shared/FirstStart.h"
@@ -320,6 +321,9 @@ void TMainForm::readSettings()
 
     const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
     ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
+    // Without a tray a hidden character would leave nothing to click.
+    if (!trayExists())
+        ShowLumet = true;
     const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
     runStep([&] { LumetFile = ChooseLumetFile(playMode); });
     if (LumetFile.isEmpty() || !isRegularFile(LumetFile)) {
@@ -559,6 +563,40 @@ void TMainForm::popupMenu(const QPoint& at)
 {
     bringModalStepForward();
     PopupMenu1.popup(at);
+}
+
+bool TMainForm::trayExists() const
+{
+    return !m_services.tray || m_services.tray->available();
+}
+
+void TMainForm::laterStartRequested()
+{
+    if (m_closed || trayExists())
+        return; // the running instance is left alone
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (!CommandsEnabled)
+        return; // start-up has not finished; it shows the character itself
+    if (ShowLumet)
+        raise();
+    else
+        MShowLumetClick();
+}
+
+void TMainForm::tellIfNoTray()
+{
+    if (m_closed || trayExists())
+        return;
+    RunModalStep([this] {
+        m_services.messages->showBox(this, QStringLiteral("Lumet"),
+                                     QStringLiteral("No notification area was found. Right-click "
+                                                    "the character to open Lumet's menu."),
+                                     IMessageBox::Icon::None);
+    });
 }
 
 void TMainForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)

@@ -26,6 +26,7 @@ class IShell;
 class IStageDesktop;
 class IStageView;
 class ITempFolder;
+class ITrayPresence;
 class IWindowHints;
 class SoundSystem;
 class TAboutForm;
@@ -63,6 +64,10 @@ struct MainFormServices
     // Whether a compositing manager runs (none: never): the stage is then
     // translucent.
     ICompositorWatch* compositor = nullptr;
+    // Whether the desktop has a tray for the icon (none: it always has).
+    // Without one the stage is the only way to the menu, so it is never left
+    // hidden with nothing to click.
+    ITrayPresence* tray = nullptr;
 };
 
 // The main window: the stage window on which the character plays, the tray
@@ -185,6 +190,15 @@ public:
     // Opens PopupMenu1 at `at`, bringing an open modal window forward first.
     void popupMenu(const QPoint& at);
 
+    // A later start of the program has asked for this one. With a tray it
+    // changes nothing; without one it shows the character (or brings an
+    // open modal window forward), since the hidden stage could not be
+    // reached otherwise.
+    void laterStartRequested();
+    // Says once, after start-up, that no tray was found and how to reach the
+    // menu; nothing when a tray exists.
+    void tellIfNoTray();
+
     void setAboutForm(TAboutForm* form) { m_aboutForm = form; }
     // The options dialog; without one "Options ..." stays disabled.
     void setOptionsForm(TOptionsForm* form);
@@ -226,6 +240,7 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // Brings the window of a modal step that is up back to the front.
     void bringModalStepForward();
+    bool trayExists() const;
 
     MainFormServices m_services;
     std::unique_ptr<SoundSystem> m_sound;

@@ -26,7 +26,10 @@
 #include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11Shell.h"
 #include "platform/x11/X11StageDesktop.h"
+#include "platform/x11/X11TrayPresence.h"
 #include "platform/x11/X11WindowHints.h"
+
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -43,10 +46,14 @@ int main(int argc, char* argv[])
     // to end; only the main window's close is.
     app.setQuitOnLastWindowClosed(false);
 
-    // A second start ends here, silently, leaving the running one alone.
+    // A second start ends here, silently. It tells the running one, which
+    // shows its character when the desktop has no tray (there is no other way
+    // back to a hidden one) and otherwise carries on undisturbed.
     LocalServerSingleInstance instance;
-    if (!instance.acquire(QStringLiteral("Lumet")))
+    if (!instance.acquire(QStringLiteral("Lumet"))) {
+        instance.requestHolder();
         return 0;
+    }
 
     DialogMinimiseGuard dialogGuard;
     app.installEventFilter(&dialogGuard);
@@ -68,6 +75,7 @@ int main(int argc, char* argv[])
     ProcMountTable mounts;
     X11Shell shell;
     LogindPower power;
+    X11TrayPresence tray;
 
     MainFormServices services;
     services.registry = registry.backends();
@@ -84,6 +92,7 @@ int main(int argc, char* argv[])
     services.displayFolder = DisplayFolderName(qEnvironmentVariable("DISPLAY"));
     services.stageDesktop = &stageDesktop;
     services.compositor = &compositor;
+    services.tray = &tray;
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 
     try {
@@ -124,11 +133,15 @@ int main(int argc, char* argv[])
         THintForm hintForm;
         mainForm.setHintForm(&hintForm);
 
+        instance.onRequest([&mainForm] { mainForm.laterStartRequested(); });
         if (!mainForm.isClosed()) {
             if (mainForm.ShowLumet)
                 mainForm.show();
+            // Once the character is on the screen, over which it is said.
+            QTimer::singleShot(0, &mainForm, &TMainForm::tellIfNoTray);
             app.exec();
         }
+        instance.onRequest({}); // the main window goes before the name does
         mainForm.requestClose();
         mainForm.FormDestroy();
     } catch (...) {

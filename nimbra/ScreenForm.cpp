@@ -7,6 +7,7 @@
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemBlanker.h"
+#include "platform/WindowHints.h"
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
 #include "shared/TextListFile.h"
@@ -171,6 +172,14 @@ void TScreenForm::FormCreate()
     }
 }
 
+void TScreenForm::hintCover(QWidget* cover)
+{
+    if (!m_services.windowHints)
+        return;
+    cover->winId(); // the hint goes on the native window before it is mapped
+    m_services.windowHints->skipTaskbar(cover->windowHandle());
+}
+
 void TScreenForm::showCover()
 {
     if (m_closed)
@@ -184,9 +193,11 @@ void TScreenForm::showCover()
         cover->setWindowTitle(QStringLiteral("Nimbra"));
         makeBlack(cover.get());
         cover->setGeometry(screen->geometry());
+        hintCover(cover.get());
         cover->showFullScreen();
         m_otherCovers.push_back(std::move(cover));
     }
+    hintCover(this);
     showFullScreen();
     raise();
     activateWindow();

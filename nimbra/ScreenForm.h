@@ -13,6 +13,7 @@
 
 class IMessageBox;
 class ISystemBlanker;
+class IWindowHints;
 class KeyboardGrab;
 class QKeyEvent;
 class TExitPassForm;
@@ -24,6 +25,9 @@ struct ScreenFormServices
     RegistryBackends registry;
     IMessageBox* messages = nullptr;
     ISystemBlanker* blanker = nullptr;
+    // Keeps the covers out of the taskbar, the pager and a shell's overview
+    // (none: the window manager's choice).
+    IWindowHints* windowHints = nullptr;
     // The user's "ScreenSaver.lit".
     QString listFile;
     // Makes the player as a child of the given widget; null (and a message)
@@ -114,6 +118,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Before each cover is mapped: out of the taskbar, the pager and the
+    // shell's overview, where a window manager would list it otherwise.
+    void hintCover(QWidget* cover);
     void readSettings(TRegistry& key);
     // Once the cover has been painted: the player library is opened then.
     void requestPlayer();

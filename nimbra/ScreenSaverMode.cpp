@@ -9,6 +9,7 @@
 #include "platform/x11/UnixSignalWatcher.h"
 #include "platform/x11/X11SystemBlanker.h"
 #include "platform/x11/X11TaskManagerGuard.h"
+#include "platform/x11/X11WindowHints.h"
 #include "shared/DataFolder.h"
 
 #include <QEventLoop>
@@ -29,6 +30,7 @@ int RunScreenSaverMode()
     DefaultRegistryBackends registry;
     X11SystemBlanker blanker;
     X11TaskManagerGuard taskManagers;
+    X11WindowHints windowHints;
     UnixSignalWatcher termination;
     std::optional<TExitPassForm> exitPassForm;
 
@@ -36,6 +38,7 @@ int RunScreenSaverMode()
     services.registry = registry.backends();
     services.messages = &messages;
     services.blanker = &blanker;
+    services.windowHints = &windowHints;
     services.listFile = DataFolder::forUser().movieListFile();
     services.loadPlayer = LoadShockwaveFlash;
 

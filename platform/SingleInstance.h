@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A name that at most one running process of the user's desktop session
 // holds. The system frees it
 // when the holder ends in any way (exit, crash, kill), so a dead instance
@@ -19,4 +21,12 @@ public:
     // process holds it already or it cannot be taken at all; the caller then
     // ends without disturbing the holder.
     virtual bool acquire(const QString& name) = 0;
+
+    // The holder: `handler` runs, on the holder's thread, each time a later
+    // start of the same user asks (requestHolder).
+    virtual void onRequest(std::function<void()> handler) = 0;
+    // A start that could not acquire the name: asks the holder to run its
+    // handler, and waits briefly for it to have taken the request. Returns
+    // whether it did.
+    virtual bool requestHolder() = 0;
 };

@@ -22,6 +22,43 @@
 
 namespace {
 
+Display* x11Display();
+
+// The _NET_WM_NAME of the window manager's check window; empty without one.
+QByteArray windowManagerName()
+{
+    Display* display = x11Display();
+    if (!display)
+        return {};
+    const auto windowProperty = [display](::Window w, const char* name, Atom type) {
+        QByteArray value;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 256, False, type,
+                               &actual, &format, &count, &after, &data) == Success &&
+            data) {
+            // Xlib hands 32-bit items over as longs.
+            const unsigned long item = format == 32 ? sizeof(long) : format / 8;
+            if (actual == type)
+                value =
+                    QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count * item));
+            XFree(data);
+        }
+        return value;
+    };
+    const QByteArray check =
+        windowProperty(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.size() < static_cast<int>(sizeof(long)))
+        return {};
+    long wm = 0;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    return windowProperty(static_cast<::Window>(wm), "_NET_WM_NAME",
+                          XInternAtom(display, "UTF8_STRING", False));
+}
+
 Display* x11Display()
 {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -252,6 +289,28 @@ void X11StageDesktop::makeDesktopWindow(QWindow* window)
     X11WindowHints().skipTaskbar(window);
     XFlush(display);
     m_layerKeeper = std::make_unique<X11DesktopLayerKeeper>(id);
+    keepAboveNativeDesktop(window);
+}
+
+void X11StageDesktop::keepAboveNativeDesktop(QWindow* window)
+{
+    if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || windowManagerName() != "KWin")
+        return;
+    const bool first = !m_raise.isActive();
+    m_stage = window;
+    if (!first)
+        return;
+    m_raise.setInterval(1000);
+    QObject::connect(&m_raise, &QTimer::timeout, &m_raise, [this] {
+        Display* display = x11Display();
+        // KWin keeps a raised window of the desktop type in its layer: below
+        // every ordinary window still.
+        if (display && m_stage && m_stage->isVisible() && m_stage->handle()) {
+            XRaiseWindow(display, static_cast<::Window>(m_stage->winId()));
+            XFlush(display);
+        }
+    });
+    m_raise.start();
 }
 
 void X11StageDesktop::setConcealed(QWindow* window, bool concealed)

@@ -266,6 +266,10 @@ TEST_F(SwaySession, characterIsDrawnTranslucentOverTheSessionsBackground)
     };
     EXPECT_TRUE(waitUntil(
         [&] {
+            // This session has no tray: lumet says so in a message box,
+            // closed here as its OK would.
+            run(QStringLiteral("swaymsg"),
+                {QStringLiteral("[class=\"Lumet\" window_type=\"dialog\"] kill")});
             shot = screenshot();
             return !shot.isNull() && bodyPixels() > 1500 && backgroundAround();
         },

@@ -14,6 +14,7 @@
 #include "platform/fake/FakeStageDesktop.h"
 #include "platform/fake/FakeStageView.h"
 #include "platform/fake/FakeTempFolder.h"
+#include "platform/fake/FakeTrayPresence.h"
 #include "platform/fake/FakeWindowHints.h"
 #include "shared/SettingsKeys.h"
 
@@ -54,6 +55,7 @@ protected:
         s.messages = &m_messages;
         s.launcher = &m_launcher;
         s.windowHints = &m_hints;
+        s.tray = &m_tray;
         s.tempFolder = &m_temp;
         s.libraries = &m_libraries;
         s.clock = &m_clock;
@@ -171,6 +173,7 @@ protected:
     FakeMessageBox m_messages;
     FakeProgramLauncher m_launcher;
     FakeWindowHints m_hints;
+    FakeTrayPresence m_tray;
     FakeTempFolder m_temp;
     FakeLibraryLoader m_libraries;
     FakeClock m_clock;

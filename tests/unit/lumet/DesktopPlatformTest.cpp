@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,30 @@ TEST(SingleInstance, secondHolderIsRefusedUntilTheFirstEnds)
     first.reset();
     // Nothing is left behind that would block the next start.
     EXPECT_TRUE(second.acquire(name));
+}
+
+// A later start asks the holder through the name it could not take; the
+// holder answers once its handler has the request, and only then.
+TEST(SingleInstance, laterStartReachesTheHoldersHandler)
+{
+    const QString name = QStringLiteral("LumetTest-%1").arg(::getpid());
+    LocalServerSingleInstance holder;
+    ASSERT_TRUE(holder.acquire(name));
+    int requests = 0;
+    holder.onRequest([&] { ++requests; });
+
+    // The asking side blocks, so it runs beside the holder's event loop.
+    LocalServerSingleInstance later;
+    ASSERT_FALSE(later.acquire(name));
+    bool taken = false;
+    std::thread asking([&] { taken = later.requestHolder(); });
+    const QDeadlineTimer deadline(10000);
+    while (requests == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    asking.join();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(LocalServerSingleInstance().requestHolder()) << "never acquired: no name to ask";
 }
 
 TEST(SingleInstance, eachDisplayHasItsOwnInstance)

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeRegistryStorage.h"
 #include "platform/fake/FakeSystemBlanker.h"
 #include "platform/fake/FakeTaskManagerGuard.h"
+#include "platform/fake/FakeWindowHints.h"
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
 #include "shared/TextListFile.h"
@@ -196,6 +197,30 @@ TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
     ASSERT_TRUE(requested.wait(10000)) << "the cover's first paint opens the player";
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->movies, QStringList{movie("B.swf")});
+    form.ClosePlayer();
+    form.FormDestroy();
+}
+
+// A shell lists every window in its overview and dash unless it is kept out
+// of the taskbar: the cover is, before it is mapped.
+TEST_F(ScreenFormTest, TheCoverIsKeptOutOfTheTaskbarBeforeItShows)
+{
+    FakeWindowHints hints;
+    ScreenFormServices s;
+    s.registry = backends();
+    s.messages = &m_messages;
+    s.windowHints = &hints;
+    s.listFile = listFile();
+    s.loadPlayer = [](QWidget* parent, QString*) {
+        return std::make_unique<FakeShockwaveFlash>(parent);
+    };
+    TScreenForm form(std::move(s), m_prompt);
+    form.FormCreate();
+    form.showCover();
+    ASSERT_FALSE(hints.hinted.isEmpty());
+    EXPECT_TRUE(hints.hinted.contains(form.windowHandle()));
+    EXPECT_EQ(hints.hintedWhileVisible.count(true), 0);
+    EXPECT_EQ(hints.hinted.size(), QGuiApplication::screens().size());
     form.ClosePlayer();
     form.FormDestroy();
 }
