@@ -350,8 +350,6 @@ TEST_P(WaylandTray, trayIconAppearsInThePanel)
 // draw it themselves), next to the icon; a command chosen there works.
 TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
 {
-    if (!qEnvironmentVariableIsSet("LUMET_TRY_TRAY_MENU"))
-        GTEST_SKIP() << "needs the exported tray menu";
     ASSERT_NE(startLumet(), nullptr);
     QRect icon;
     ASSERT_TRUE(m_desktop->waitUntil(
