@@ -2,10 +2,10 @@
 #include "ScreenForm.h"
 
 #include "ExitPassForm.h"
-#include "KeyboardGrab.h"
 #include "NimbraApplication.h"
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenGuard.h"
 #include "platform/SystemBlanker.h"
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
@@ -46,8 +46,25 @@ void makeBlack(QWidget* widget)
     widget->setMouseTracking(true);
 }
 
-constexpr Qt::WindowFlags CoverFlags =
-    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// Unmanaged: no frame, no binding and no desktop switch of the window manager
+// reaches them.
+constexpr Qt::WindowFlags CoverFlags = Qt::Window | Qt::FramelessWindowHint |
+                                       Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+
+QString GrabRefusal(IScreenGuard::Grab grab)
+{
+    switch (grab) {
+    case IScreenGuard::Grab::KeyboardTaken:
+        return QStringLiteral("Nimbra cannot guard the screen: another program holds the keyboard.");
+    case IScreenGuard::Grab::PointerTaken:
+        return QStringLiteral("Nimbra cannot guard the screen: another program holds the mouse.");
+    case IScreenGuard::Grab::Held:
+    case IScreenGuard::Grab::Failed:
+        break;
+    }
+    return QStringLiteral("Nimbra cannot guard the screen: the display refused it the keyboard "
+                          "and the mouse.");
+}
 
 } // namespace
 
@@ -76,7 +93,8 @@ TScreenForm::TScreenForm(ScreenFormServices services, ExitPassFormSource exitPas
     connect(&Timer2, &QTimer::timeout, this, &TScreenForm::Timer2Timer);
     connect(&Timer3, &QTimer::timeout, this, &TScreenForm::Timer3Timer);
     connect(&Timer4, &QTimer::timeout, this, &TScreenForm::Timer4Timer);
-    m_grab = std::make_unique<KeyboardGrab>(this);
+    m_grabRetry.setInterval(50);
+    connect(&m_grabRetry, &QTimer::timeout, this, &TScreenForm::tryGrab);
 }
 
 TScreenForm::~TScreenForm()
@@ -179,19 +197,87 @@ void TScreenForm::showCover()
         cover->setWindowTitle(QStringLiteral("Nimbra"));
         makeBlack(cover.get());
         cover->setGeometry(screen->geometry());
-        cover->showFullScreen();
+        if (m_services.guard)
+            cover->show();
+        else
+            cover->showFullScreen();
         m_otherCovers.push_back(std::move(cover));
     }
-    showFullScreen();
+    if (m_services.guard)
+        show();
+    else
+        showFullScreen();
     raise();
     activateWindow();
-    if (m_keyboardFilter)
-        m_grab->start();
+    if (!m_services.guard)
+        return;
+    keepWindows();
+    m_grabWait.start();
+    tryGrab();
 }
 
-bool TScreenForm::isKeyboardHeld() const
+void TScreenForm::tryGrab()
 {
-    return m_grab->isHeld();
+    if (m_closed || m_inputHeld)
+        return;
+    const IScreenGuard::Grab grab = m_services.guard->grab();
+    if (grab == IScreenGuard::Grab::Held) {
+        m_grabRetry.stop();
+        m_inputHeld = true;
+        loadPlayerOnceHeld();
+        return;
+    }
+    // Another program's grab (an open menu, say) usually goes within moments.
+    if (m_grabWait.elapsed() < GrabWaitMs) {
+        if (!m_grabRetry.isActive())
+            m_grabRetry.start();
+        return;
+    }
+    m_grabRetry.stop();
+    refuseToRun(int(grab));
+}
+
+void TScreenForm::refuseToRun(int grab)
+{
+    // Out of the way of the message, which the window manager places.
+    m_services.guard->keep({});
+    hide();
+    for (auto& cover : m_otherCovers)
+        cover->hide();
+    m_services.messages->showBox(nullptr, QStringLiteral("Nimbra"),
+                                 GrabRefusal(IScreenGuard::Grab(grab)),
+                                 IMessageBox::Icon::Warning);
+    ClosePlayer();
+}
+
+void TScreenForm::keepWindows()
+{
+    if (!m_services.guard || m_closed)
+        return;
+    QList<QWindow*> windows;
+    for (auto& cover : m_otherCovers)
+        windows.append(cover->windowHandle());
+    windows.append(windowHandle());
+    if (promptVisible())
+        windows.append(m_exitPassForm->windowHandle());
+    m_services.guard->keep(windows);
+}
+
+void TScreenForm::coverAgain()
+{
+    if (m_closed || !isVisible() || !m_services.guard)
+        return;
+    m_services.guard->restore();
+}
+
+bool TScreenForm::isOwnWindow(QObject* object) const
+{
+    if (object == this || (m_exitPassForm && object == m_exitPassForm))
+        return true;
+    for (const auto& cover : m_otherCovers)
+        if (object == cover.get())
+            return true;
+    return false;
 }
 
 void TScreenForm::paintEvent(QPaintEvent* event)
@@ -202,16 +288,22 @@ void TScreenForm::paintEvent(QPaintEvent* event)
 
 void TScreenForm::requestPlayer()
 {
-    if (!m_playerRequested && !m_closed) {
-        m_playerRequested = true;
-        // Painted means viewable: take the keyboard now, since loading the
-        // web engine holds the event loop (and the grab's retries) up.
-        if (m_keyboardFilter)
-            m_grab->start();
-        // Once this paint has reached the screen: the web engine takes far
-        // longer to load than the cover takes to appear.
-        QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
-    }
+    if (m_painted || m_closed)
+        return;
+    m_painted = true;
+    loadPlayerOnceHeld();
+}
+
+void TScreenForm::loadPlayerOnceHeld()
+{
+    // Loading the web engine holds the event loop (and the grab's retries)
+    // up: the input is held first.
+    if (!m_painted || m_playerRequested || m_closed || (m_services.guard && !m_inputHeld))
+        return;
+    m_playerRequested = true;
+    // Once this paint has reached the screen: the web engine takes far
+    // longer to load than the cover takes to appear.
+    QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
 }
 
 void TScreenForm::loadPlayer()
@@ -340,6 +432,19 @@ bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
     if (m_closed)
         return false;
     switch (event->type()) {
+    case QEvent::Close:
+        // Only the player itself ends its windows; another program's close
+        // request is ignored.
+        if (event->spontaneous() && isOwnWindow(watched)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (m_exitPassForm && watched == m_exitPassForm)
+            keepWindows();
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
@@ -394,12 +499,12 @@ void TScreenForm::RequestExit(bool isKey)
         ClosePlayer();
         return;
     }
+    // Keys typed into it would go to whoever holds the keyboard.
+    if (m_services.guard && !m_inputHeld)
+        return;
     TExitPassForm& prompt = exitPassForm();
     prompt.Edit1->clear();
     Timer1.start();
-    // Only one window can hold the keyboard: the prompt takes it while it is
-    // up, and the cover takes it back afterwards.
-    m_grab->stop();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->geometry();
         prompt.adjustSize();
@@ -412,8 +517,6 @@ void TScreenForm::RequestExit(bool isKey)
     Timer1.stop();
     if (m_closed)
         return;
-    if (m_keyboardFilter)
-        m_grab->start();
     activateWindow();
     if (result != QDialog::Accepted)
         return;
@@ -442,15 +545,13 @@ bool TScreenForm::event(QEvent* event)
 
 void TScreenForm::WMActivate()
 {
-    // The prompt holds the keyboard and the focus while it is up.
+    // The prompt has the focus while it is up.
     if (m_closed || Timer1.isActive() || promptVisible() || !isVisible())
         return;
     if (!ExitPassword.isEmpty()) {
         raise();
         activateWindow();
     }
-    if (m_keyboardFilter)
-        m_grab->start();
 }
 
 void TScreenForm::ClosePlayer()
@@ -461,9 +562,13 @@ void TScreenForm::ClosePlayer()
     Timer1.stop();
     Timer3.stop();
     Timer4.stop();
+    m_grabRetry.stop();
     if (promptVisible())
         m_exitPassForm->reject();
-    m_grab->stop();
+    if (m_services.guard) {
+        m_services.guard->keep({});
+        m_services.guard->release();
+    }
     hide();
     for (auto& cover : m_otherCovers)
         cover->hide();
@@ -490,7 +595,8 @@ void TScreenForm::FormDestroy()
     }
     if (m_services.blanker)
         m_services.blanker->release();
-    m_grab->stop();
+    if (m_services.guard)
+        m_services.guard->release();
     // The web engine's processes end with the player, before the program
     // does.
     delete ShockwaveFlash1;

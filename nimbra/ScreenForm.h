@@ -4,6 +4,7 @@
 #include "MovieChoice.h"
 #include "shared/Registry.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,8 +13,8 @@
 #include <vector>
 
 class IMessageBox;
+class IScreenGuard;
 class ISystemBlanker;
-class KeyboardGrab;
 class QKeyEvent;
 class TExitPassForm;
 class TShockwaveFlash;
@@ -24,6 +25,9 @@ struct ScreenFormServices
     RegistryBackends registry;
     IMessageBox* messages = nullptr;
     ISystemBlanker* blanker = nullptr;
+    // Holds keyboard, pointer and covers; null: nothing is held (the covers
+    // are plain windows, the prompt opens without a grab).
+    IScreenGuard* guard = nullptr;
     // The user's "ScreenSaver.lit".
     QString listFile;
     // Makes the player as a child of the given widget; null (and a message)
@@ -38,6 +42,12 @@ struct ScreenFormServices
 // primary one, ended by input after the optional exit password. The cover is
 // shown before the player library is opened, which happens after its first
 // paint, so the screen is covered at once however long the web engine takes.
+//
+// The covers and the prompt are windows the window manager does not manage
+// (nothing it offers reaches them), kept mapped and on top by the guard, which
+// holds keyboard and pointer from the cover's first show to the end. A grab
+// that cannot be had within GrabWaitMs is reported and ends the player: it
+// never runs, nor opens the prompt, while another program holds the input.
 //
 // Run: FormCreate(), then showCover() unless isClosed(), wait for closed(),
 // then FormDestroy().
@@ -87,15 +97,20 @@ public:
     // The focus guard, when the cover stops being the active window.
     void WMActivate();
 
-    // Shows the cover on every monitor and takes the keyboard.
+    static constexpr int GrabWaitMs = 1000;
+
+    // Shows the cover on every monitor and takes keyboard and pointer.
     void showCover();
+    // Another start asked for the screen: the covers (and the prompt, when
+    // up) are mapped, raised and focused again.
+    void coverAgain();
     // Opens the player library and starts the chosen movie; the cover's
     // first paint calls it.
     void loadPlayer();
     // Ends the player (the windows go at once); closed() follows.
     void ClosePlayer();
     bool isClosed() const { return m_closed; }
-    bool isKeyboardHeld() const;
+    bool isInputHeld() const { return m_inputHeld; }
     // The black windows over the monitors other than the primary.
     const std::vector<std::unique_ptr<QWidget>>& otherCovers() const { return m_otherCovers; }
 
@@ -128,17 +143,26 @@ private:
     }
     TExitPassForm& exitPassForm();
     bool promptVisible() const;
+    void tryGrab();
+    void refuseToRun(int grab);
+    // The windows the guard keeps on top: the covers, then the prompt.
+    void keepWindows();
+    bool isOwnWindow(QObject* object) const;
+    void loadPlayerOnceHeld();
 
     ScreenFormServices m_services;
     ExitPassFormSource m_makeExitPassForm;
     TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
-    std::unique_ptr<KeyboardGrab> m_grab;
+    QTimer m_grabRetry;
+    QElapsedTimer m_grabWait;
     std::vector<std::unique_ptr<QWidget>> m_otherCovers;
     QString m_pendingMovie;
     bool m_filterInstalled = false;
     bool m_keyboardFilter = false;
     bool m_holdBlanker = false; // FormCreate got that far
+    bool m_painted = false;
+    bool m_inputHeld = false;
     bool m_playerRequested = false;
     bool m_closed = false;
     bool m_destroyed = false;
