@@ -254,12 +254,12 @@ void TScreenForm::keepWindows()
 {
     if (!m_services.guard || m_closed)
         return;
-    QList<QWindow*> windows;
+    QList<QWidget*> windows;
     for (auto& cover : m_otherCovers)
-        windows.append(cover->windowHandle());
-    windows.append(windowHandle());
+        windows.append(cover.get());
+    windows.append(this);
     if (promptVisible())
-        windows.append(m_exitPassForm->windowHandle());
+        windows.append(m_exitPassForm);
     m_services.guard->keep(windows);
 }
 

@@ -3,7 +3,7 @@
 
 #include <QList>
 
-class QWindow;
+class QWidget;
 
 // Holds the screen for the windows that cover it: the keyboard and the pointer
 // for the program alone, and those windows mapped and above every other one
@@ -30,10 +30,11 @@ public:
     // the grab unbroken.
     virtual Grab grab() = 0;
     virtual void release() = 0;
-    // Keeps `windows` mapped (those shown), above every other window, the
-    // last one topmost and focused, until called with another list (empty:
-    // none). Acts soon after, from the event loop.
-    virtual void keep(const QList<QWindow*>& windows) = 0;
+    // Keeps the windows of `windows` mapped (those shown), above every other
+    // window, the last one topmost and focused, until called with another
+    // list (empty: none). Acts soon after, from the event loop. Widgets, not
+    // their native windows: a toolkit may make those anew (as for OpenGL).
+    virtual void keep(const QList<QWidget*>& windows) = 0;
     // Maps, raises and focuses the kept windows at once.
     virtual void restore() = 0;
 };

@@ -4,7 +4,7 @@
 #include "platform/ScreenGuard.h"
 
 #include <QPointer>
-#include <QWindow>
+#include <QWidget>
 
 // A grab that is refused until `freeAfter` more attempts have been made (-1:
 // always refused, with `refusal`), and a record of the windows kept.
@@ -21,10 +21,10 @@ public:
         return Grab::Held;
     }
     void release() override { held = false; }
-    void keep(const QList<QWindow*>& windows) override
+    void keep(const QList<QWidget*>& windows) override
     {
         kept.clear();
-        for (QWindow* w : windows)
+        for (QWidget* w : windows)
             kept.append(w);
     }
     void restore() override { ++restores; }
@@ -34,5 +34,5 @@ public:
     int attempts = 0;
     bool held = false;
     int restores = 0;
-    QList<QPointer<QWindow>> kept;
+    QList<QPointer<QWidget>> kept;
 };

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -94,10 +95,10 @@ void X11ScreenGuard::release()
     xcb_flush(m_connection);
 }
 
-void X11ScreenGuard::keep(const QList<QWindow*>& windows)
+void X11ScreenGuard::keep(const QList<QWidget*>& windows)
 {
     m_windows.clear();
-    for (QWindow* window : windows)
+    for (QWidget* window : windows)
         if (window)
             m_windows.append(window);
     if (m_windows.isEmpty() || !m_connection) {
@@ -141,8 +142,9 @@ void X11ScreenGuard::schedule()
 
 bool X11ScreenGuard::isKept(std::uint32_t window) const
 {
-    for (const QPointer<QWindow>& w : m_windows)
-        if (w && w->handle() && static_cast<std::uint32_t>(w->winId()) == window)
+    for (const QPointer<QWidget>& w : m_windows)
+        if (w && w->windowHandle() && w->windowHandle()->handle() &&
+            static_cast<std::uint32_t>(w->winId()) == window)
             return true;
     return false;
 }
@@ -186,8 +188,8 @@ void X11ScreenGuard::check()
 {
     m_lastCheck.start();
     std::vector<xcb_window_t> ids;
-    for (const QPointer<QWindow>& w : m_windows)
-        if (w && w->handle() && w->isVisible())
+    for (const QPointer<QWidget>& w : m_windows)
+        if (w && w->isVisible() && w->windowHandle() && w->windowHandle()->handle())
             ids.push_back(static_cast<xcb_window_t>(w->winId()));
     if (ids.empty() || !m_connection)
         return;

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
+#include <QWidget>
 
 #include <cstdint>
 
@@ -30,7 +30,7 @@ public:
 
     Grab grab() override;
     void release() override;
-    void keep(const QList<QWindow*>& windows) override;
+    void keep(const QList<QWidget*>& windows) override;
     void restore() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -45,7 +45,7 @@ private:
     std::uint32_t m_root = 0;
     bool m_held = false;
     bool m_watchingRoot = false;
-    QList<QPointer<QWindow>> m_windows;
+    QList<QPointer<QWidget>> m_windows;
     QTimer m_soon;  // the next check, no sooner than MinGapMs after the last
     QTimer m_watch; // the check twice a second
     QElapsedTimer m_lastCheck;

@@ -2,7 +2,9 @@
 // An ordinary window beside the screen saver: it says every key it gets and
 // when it is asked to close (then it closes). Run under another name, it
 // stands for a task manager; with "--no-pid" its window does not say whose it
-// is (no _NET_WM_PID), like one of a toolkit that never sets it.
+// is (no _NET_WM_PID), like one of a toolkit that never sets it; with
+// "--colour=#rrggbb" it is filled with that colour, so that a screenshot shows
+// whether any of it is to be seen.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -62,6 +64,13 @@ int main(int argc, char* argv[])
     Recorder window;
     window.setWindowTitle(QStringLiteral("recorder"));
     window.resize(300, 200);
+    for (const QString& argument : app.arguments())
+        if (argument.startsWith(QStringLiteral("--colour="))) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, QColor(argument.mid(9)));
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+        }
 
     xcb_connection_t* connection = nullptr;
     xcb_atom_t wmPid = 0;
