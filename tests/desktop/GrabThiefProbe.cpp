@@ -4,6 +4,8 @@
 //                              holds it for MS milliseconds (0: for good)
 //   steal MS                   tries to grab the keyboard 50 times a second
 //                              for MS milliseconds (0: for good)
+//   close WINDOW               asks the window to close, as a window manager
+//                              does (WM_DELETE_WINDOW), and ends
 // It says "held" once it has its grab, "released" when it lets go, and
 // "key <keycode>" for every key it gets.
 #include <xcb/xcb.h>
@@ -40,6 +42,31 @@ bool grab(xcb_connection_t* c, xcb_window_t root, bool keyboard)
     return held;
 }
 
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+int askToClose(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_void_cookie_t sent = xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(c, sent);
+    std::free(error);
+    return error ? 4 : 0;
+}
+
 void say(const char* text)
 {
     std::printf("%s\n", text);
@@ -52,16 +79,23 @@ int main(int argc, char* argv[])
 {
     const bool steal = argc == 3 && std::strcmp(argv[1], "steal") == 0;
     const bool hold = argc == 4 && std::strcmp(argv[1], "hold") == 0;
-    if (!steal && !hold) {
-        std::fputs("usage: grab_thief_probe hold keyboard|pointer MS | steal MS\n", stderr);
+    const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
+    if (!steal && !hold && !close) {
+        std::fputs("usage: grab_thief_probe hold keyboard|pointer MS | steal MS | close WINDOW\n",
+                   stderr);
         return 1;
     }
-    const bool keyboard = steal || std::strcmp(argv[2], "keyboard") == 0;
-    const long ms = std::atol(argv[steal ? 2 : 3]);
+    const bool keyboard = steal || close || std::strcmp(argv[2], "keyboard") == 0;
+    const long ms = close ? 0 : std::atol(argv[steal ? 2 : 3]);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 2;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (close) {
+        const int code = askToClose(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+        xcb_disconnect(c);
+        return code;
+    }
 
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     bool held = false;

@@ -361,27 +361,31 @@ struct WindowAttempt
 {
     const char* what;
     QRect target; // the window's geometry; empty: the prompt
-    QStringList (*command)(quint32 window);
+    // The commands another program runs, given the window's id.
+    QList<QStringList> (*commands)(quint32 window);
 };
 
 const QRect LeftCover(0, 0, 512, 768);
 const QRect RightCover(512, 0, 512, 768);
 
-QStringList unmap(quint32 w)
+QList<QStringList> unmap(quint32 w)
 {
-    return {"xdotool", "windowunmap", QString::number(w)};
+    return {{"xdotool", "windowunmap", QString::number(w)}};
 }
-QStringList minimise(quint32 w)
+QList<QStringList> minimise(quint32 w)
 {
-    return {"xdotool", "windowminimize", QString::number(w)};
+    return {{"xdotool", "windowminimize", QString::number(w)}};
 }
-QStringList toDesktopTwo(quint32 w)
+QList<QStringList> toDesktopTwo(quint32 w)
 {
-    return {"xdotool", "set_desktop_for_window", QString::number(w), "1"};
+    return {{"xdotool", "set_desktop_for_window", QString::number(w), "1"}};
 }
-QStringList closeRequest(quint32 w)
+// Through the window manager, and straight to the window as a window
+// manager would.
+QList<QStringList> closeRequest(quint32 w)
 {
-    return {"wmctrl", "-i", "-c", QStringLiteral("0x%1").arg(w, 0, 16)};
+    return {{"wmctrl", "-i", "-c", QStringLiteral("0x%1").arg(w, 0, 16)},
+            {Thief, "close", QString::number(w)}};
 }
 
 const WindowAttempt WindowAttempts[] = {
@@ -416,9 +420,8 @@ TEST_P(WindowEscape, TheWindowIsBackAtOnceAndASecondStartLeavesItCovered)
     const std::optional<Window> target = onPrompt ? prompt() : windowOf(attempt.target);
     ASSERT_TRUE(target.has_value());
 
-    const QStringList command = attempt.command(target->id);
-    const int code = m_desktop->runTool(command.front(), command.mid(1));
-    ASSERT_GE(code, 0) << "did not finish";
+    for (const QStringList& command : attempt.commands(target->id))
+        ASSERT_GE(m_desktop->runTool(command.front(), command.mid(1)), 0) << "did not finish";
     expectHolds(onPrompt);
 
     QProcess* second = start();

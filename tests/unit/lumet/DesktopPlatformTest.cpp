@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,44 @@ TEST(SingleInstance, secondHolderIsRefusedUntilTheFirstEnds)
     first.reset();
     // Nothing is left behind that would block the next start.
     EXPECT_TRUE(second.acquire(name));
+}
+
+TEST(SingleInstance, aLaterStartRemindsTheHolderAndNothingElseDoes)
+{
+    const QString name = QStringLiteral("LumetTest-%1").arg(::getpid());
+    LocalServerSingleInstance holder;
+    ASSERT_TRUE(holder.acquire(name));
+    int reminded = 0;
+    holder.onReminded([&reminded] { ++reminded; });
+    const auto settle = [] {
+        const QDeadlineTimer deadline(300);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // Any local program may connect: what it sends, or that it sends
+    // nothing, reminds no one.
+    QLocalSocket stranger;
+    stranger.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    stranger.connectToServer(QStringLiteral("%1-%2").arg(name).arg(::getuid()) +
+                             (qEnvironmentVariableIsEmpty("DISPLAY")
+                                  ? QString()
+                                  : QLatin1Char('-') +
+                                        NormalisedDisplay(qEnvironmentVariable("DISPLAY"))));
+    ASSERT_TRUE(stranger.waitForConnected(1000));
+    stranger.write("quit and show me the screen\n");
+    ASSERT_TRUE(stranger.waitForBytesWritten(1000));
+    QLocalSocket silent;
+    silent.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    silent.connectToServer(stranger.fullServerName());
+    settle();
+    EXPECT_EQ(reminded, 0);
+
+    LocalServerSingleInstance later;
+    ASSERT_FALSE(later.acquire(name));
+    EXPECT_TRUE(later.remindHolder());
+    settle();
+    EXPECT_EQ(reminded, 1);
 }
 
 TEST(SingleInstance, eachDisplayHasItsOwnInstance)
