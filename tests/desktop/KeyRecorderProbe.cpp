@@ -4,10 +4,13 @@
 // stands for a task manager; with "--no-pid" its window does not say whose it
 // is (no _NET_WM_PID), like one of a toolkit that never sets it; with
 // "--colour=#rrggbb" it is filled with that colour, so that a screenshot shows
-// whether any of it is to be seen.
+// whether any of it is to be seen; with "--popup" it is a window the window
+// manager does not manage (as a notification is), and with "--keep-raising"
+// it raises itself 20 times a second.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -26,12 +29,24 @@ protected:
         std::printf("key %d\n", event->key());
         std::fflush(stdout);
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        if (!m_painted) {
+            m_painted = true;
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
+    }
     void closeEvent(QCloseEvent* event) override
     {
         std::printf("closed\n");
         std::fflush(stdout);
         event->accept();
     }
+
+private:
+    bool m_painted = false;
 };
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
@@ -83,6 +98,16 @@ int main(int argc, char* argv[])
         // Qt sets it when it makes the window: taken away before the window
         // manager (or anybody else) sees the window.
         xcb_delete_property(connection, static_cast<xcb_window_t>(window.winId()), wmPid);
+    }
+    if (app.arguments().contains(QStringLiteral("--popup"))) {
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
+                              Qt::X11BypassWindowManagerHint);
+        window.move(100, 100);
+    }
+    QTimer raising;
+    if (app.arguments().contains(QStringLiteral("--keep-raising"))) {
+        QObject::connect(&raising, &QTimer::timeout, &window, &QWidget::raise);
+        raising.start(50);
     }
     window.show();
     window.activateWindow();

@@ -438,6 +438,62 @@ INSTANTIATE_TEST_SUITE_P(Attempts, WindowEscape, ::testing::ValuesIn(WindowAttem
                          caseName<WindowAttempt>);
 
 // ---------------------------------------------------------------------------
+// Other windows come to the top: one activated through the window manager,
+// pop-ups it does not manage (notifications), one that keeps raising itself.
+
+struct TopAttempt
+{
+    const char* what;
+    bool withPrompt;
+    QStringList popup; // the recorder's arguments for a pop-up; empty: activate the recorder
+};
+
+const TopAttempt TopAttempts[] = {
+    {"WindowActivatedOverTheCover", false, {}},
+    {"WindowActivatedWithThePromptUp", true, {}},
+    {"PopupOverTheCover", false, {"--popup", "--colour=#00ff00"}},
+    {"PopupRaisingItselfWithThePromptUp", true, {"--popup", "--keep-raising", "--colour=#00ff00"}},
+};
+
+class TopEscape : public SaverEscape, public ::testing::WithParamInterface<TopAttempt>
+{
+};
+
+TEST_P(TopEscape, CoverAndPromptAreOnTopAgainWithinASecond)
+{
+    const TopAttempt& attempt = GetParam();
+    startCovered();
+    waitForGraceToEnd();
+    if (attempt.withPrompt)
+        openPrompt();
+    if (attempt.popup.isEmpty()) {
+        std::optional<Window> recorder;
+        for (const Window& w : m_desktop->windowsOf(m_recorder->processId()))
+            if (w.viewable && w.name == QLatin1String("recorder"))
+                recorder = w;
+        ASSERT_TRUE(recorder.has_value());
+        ASSERT_TRUE(xdotool(*m_desktop, {"windowactivate", QString::number(recorder->id)}));
+    } else {
+        QProcess* popup = m_desktop->startProgram(Recorder, attempt.popup);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return m_desktop->programLog(popup).contains(QStringLiteral("painted")); }));
+        // It was over the saver's windows, for less than a second.
+        QElapsedTimer shown;
+        shown.start();
+        EXPECT_TRUE(m_desktop->waitUntil([&] { return leaksNow() == 0; }, 5000));
+        EXPECT_LT(shown.elapsed(), 1000);
+    }
+    expectHolds(attempt.withPrompt);
+    // It takes nothing either.
+    EXPECT_FALSE(m_desktop->programLog(m_recorder).contains(QStringLiteral("closed")));
+    expectThePasswordEndsIt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, TopEscape, ::testing::ValuesIn(TopAttempts),
+                         caseName<TopAttempt>);
+
+// ---------------------------------------------------------------------------
 // Grabs of other programs: held before the start, or tried again and again
 // while the prompt opens.
 
