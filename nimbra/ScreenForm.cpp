@@ -55,7 +55,8 @@ QString GrabRefusal(IScreenGuard::Grab grab)
 {
     switch (grab) {
     case IScreenGuard::Grab::KeyboardTaken:
-        return QStringLiteral("Nimbra cannot guard the screen: another program holds the keyboard.");
+        return QStringLiteral(
+            "Nimbra cannot guard the screen: another program holds the keyboard.");
     case IScreenGuard::Grab::PointerTaken:
         return QStringLiteral("Nimbra cannot guard the screen: another program holds the mouse.");
     case IScreenGuard::Grab::Held:
@@ -188,32 +189,58 @@ void TScreenForm::showCover()
 {
     if (m_closed)
         return;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    for (QScreen* screen : screens) {
-        if (screen == primary)
-            continue;
-        auto cover = std::make_unique<QWidget>(nullptr, CoverFlags);
-        cover->setWindowTitle(QStringLiteral("Nimbra"));
-        makeBlack(cover.get());
-        cover->setGeometry(screen->geometry());
-        if (m_services.guard)
-            cover->show();
-        else
-            cover->showFullScreen();
-        m_otherCovers.push_back(std::move(cover));
-    }
+    layOutCovers();
     if (m_services.guard)
         show();
     else
         showFullScreen();
     raise();
     activateWindow();
+    // Monitors added, removed or changed while covered are covered too.
+    m_relayout.setSingleShot(true);
+    connect(&m_relayout, &QTimer::timeout, this, &TScreenForm::layOutCovers, Qt::UniqueConnection);
+    const auto relayout = [this] { m_relayout.start(0); };
+    connect(qApp, &QGuiApplication::screenAdded, this, relayout);
+    connect(qApp, &QGuiApplication::screenRemoved, this, relayout);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, relayout);
     if (!m_services.guard)
         return;
     keepWindows();
     m_grabWait.start();
     tryGrab();
+}
+
+void TScreenForm::layOutCovers()
+{
+    if (m_closed || m_refused)
+        return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> others = QGuiApplication::screens();
+    others.removeAll(primary);
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::geometryChanged, &m_relayout, qOverload<>(&QTimer::start),
+                Qt::UniqueConnection);
+    if (primary)
+        setGeometry(primary->geometry());
+    while (m_otherCovers.size() > size_t(others.size()))
+        m_otherCovers.pop_back();
+    for (qsizetype i = 0; i < others.size(); ++i) {
+        if (size_t(i) == m_otherCovers.size()) {
+            auto cover = std::make_unique<QWidget>(nullptr, CoverFlags);
+            cover->setWindowTitle(QStringLiteral("Nimbra"));
+            makeBlack(cover.get());
+            m_otherCovers.push_back(std::move(cover));
+        }
+        QWidget* cover = m_otherCovers[size_t(i)].get();
+        cover->setGeometry(others[i]->geometry());
+        if (cover->isVisible())
+            continue;
+        if (m_services.guard)
+            cover->show();
+        else
+            cover->showFullScreen();
+    }
+    keepWindows();
 }
 
 void TScreenForm::tryGrab()
@@ -239,14 +266,14 @@ void TScreenForm::tryGrab()
 
 void TScreenForm::refuseToRun(int grab)
 {
+    m_refused = true;
     // Out of the way of the message, which the window manager places.
     m_services.guard->keep({});
     hide();
     for (auto& cover : m_otherCovers)
         cover->hide();
     m_services.messages->showBox(nullptr, QStringLiteral("Nimbra"),
-                                 GrabRefusal(IScreenGuard::Grab(grab)),
-                                 IMessageBox::Icon::Warning);
+                                 GrabRefusal(IScreenGuard::Grab(grab)), IMessageBox::Icon::Warning);
     ClosePlayer();
 }
 

@@ -147,6 +147,8 @@ private:
     void refuseToRun(int grab);
     // The windows the guard keeps on top: the covers, then the prompt.
     void keepWindows();
+    // One cover per monitor, as the monitors are now.
+    void layOutCovers();
     bool isOwnWindow(QObject* object) const;
     void loadPlayerOnceHeld();
 
@@ -155,6 +157,7 @@ private:
     TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
     QTimer m_grabRetry;
+    QTimer m_relayout;
     QElapsedTimer m_grabWait;
     std::vector<std::unique_ptr<QWidget>> m_otherCovers;
     QString m_pendingMovie;
@@ -163,6 +166,7 @@ private:
     bool m_holdBlanker = false; // FormCreate got that far
     bool m_painted = false;
     bool m_inputHeld = false;
+    bool m_refused = false; // the grab could not be had
     bool m_playerRequested = false;
     bool m_closed = false;
     bool m_destroyed = false;

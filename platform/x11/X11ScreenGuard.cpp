@@ -62,9 +62,8 @@ IScreenGuard::Grab X11ScreenGuard::grab()
                                         keyboard->status == XCB_GRAB_STATUS_FROZEN);
         return taken ? Grab::KeyboardTaken : Grab::Failed;
     }
-    constexpr uint16_t pointerEvents = XCB_EVENT_MASK_BUTTON_PRESS |
-                                       XCB_EVENT_MASK_BUTTON_RELEASE |
-                                       XCB_EVENT_MASK_POINTER_MOTION;
+    constexpr uint16_t pointerEvents =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
     const auto pointerCookie =
         xcb_grab_pointer(m_connection, 1, m_root, pointerEvents, XCB_GRAB_MODE_ASYNC,
                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
@@ -208,7 +207,8 @@ void X11ScreenGuard::check()
 
     // Children come bottom to top: ours must be the last ones, in order.
     bool onTop = false;
-    if (Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(m_connection, treeCookie, nullptr)}) {
+    if (Reply<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(m_connection, treeCookie, nullptr)}) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const int count = xcb_query_tree_children_length(tree.get());
         if (count >= int(ids.size())) {

@@ -23,11 +23,11 @@ using Clock = std::chrono::steady_clock;
 bool grab(xcb_connection_t* c, xcb_window_t root, bool keyboard)
 {
     if (keyboard) {
-        xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
-            c,
-            xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC),
-            nullptr);
+        xcb_grab_keyboard_reply_t* r =
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
         const bool held = r && r->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(r);
         return held;
@@ -92,7 +92,8 @@ int main(int argc, char* argv[])
         return 2;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     if (close) {
-        const int code = askToClose(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+        const int code =
+            askToClose(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
         xcb_disconnect(c);
         return code;
     }

@@ -156,4 +156,3 @@ private:
     QProcess* m_trayer = nullptr;
     int m_shots = 0;
 };
-

@@ -71,8 +71,8 @@ inline void chooseInFileDialog(QFileDialog* dialog, const QString& path)
     nameBox->setFocus();
     nameBox->setText(path);
     ASSERT_TRUE(waitFor(taken, 30000))
-        << "the dialog never took " << path.toStdString() << " (box: "
-        << nameBox->text().toStdString() << ", chosen: "
-        << dialog->selectedFiles().join(QLatin1Char(' ')).toStdString() << ")";
+        << "the dialog never took " << path.toStdString()
+        << " (box: " << nameBox->text().toStdString()
+        << ", chosen: " << dialog->selectedFiles().join(QLatin1Char(' ')).toStdString() << ")";
     acceptButton->click();
 }

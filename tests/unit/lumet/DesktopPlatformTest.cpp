@@ -51,11 +51,11 @@ TEST(SingleInstance, aLaterStartRemindsTheHolderAndNothingElseDoes)
     // nothing, reminds no one.
     QLocalSocket stranger;
     stranger.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    stranger.connectToServer(QStringLiteral("%1-%2").arg(name).arg(::getuid()) +
-                             (qEnvironmentVariableIsEmpty("DISPLAY")
-                                  ? QString()
-                                  : QLatin1Char('-') +
-                                        NormalisedDisplay(qEnvironmentVariable("DISPLAY"))));
+    stranger.connectToServer(
+        QStringLiteral("%1-%2").arg(name).arg(::getuid()) +
+        (qEnvironmentVariableIsEmpty("DISPLAY")
+             ? QString()
+             : QLatin1Char('-') + NormalisedDisplay(qEnvironmentVariable("DISPLAY"))));
     ASSERT_TRUE(stranger.waitForConnected(1000));
     stranger.write("quit and show me the screen\n");
     ASSERT_TRUE(stranger.waitForBytesWritten(1000));

@@ -684,14 +684,14 @@ TEST_P(ScreenFormRefusalTest, AGrabNotHadWithinTheWaitIsReportedAndEndsThePlayer
     EXPECT_FALSE(m_form->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, ScreenFormRefusalTest,
-                         ::testing::Values(RefusalCase{"keyboard", IScreenGuard::Grab::KeyboardTaken,
-                                                       "another program holds the keyboard"},
-                                           RefusalCase{"pointer", IScreenGuard::Grab::PointerTaken,
-                                                       "another program holds the mouse"},
-                                           RefusalCase{"other", IScreenGuard::Grab::Failed,
-                                                       "refused"}),
-                         caseName<RefusalCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ScreenFormRefusalTest,
+    ::testing::Values(RefusalCase{"keyboard", IScreenGuard::Grab::KeyboardTaken,
+                                  "another program holds the keyboard"},
+                      RefusalCase{"pointer", IScreenGuard::Grab::PointerTaken,
+                                  "another program holds the mouse"},
+                      RefusalCase{"other", IScreenGuard::Grab::Failed, "refused"}),
+    caseName<RefusalCase>);
 
 TEST_F(ScreenFormGuardTest, AGrabFreedWithinTheWaitIsTakenThenThePlayerLoads)
 {
