@@ -5,7 +5,6 @@
 #include "NimbraApplication.h"
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
-#include "platform/ScreenGuard.h"
 #include "platform/SystemBlanker.h"
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
@@ -261,10 +260,10 @@ void TScreenForm::tryGrab()
         return;
     }
     m_grabRetry.stop();
-    refuseToRun(int(grab));
+    refuseToRun(grab);
 }
 
-void TScreenForm::refuseToRun(int grab)
+void TScreenForm::refuseToRun(IScreenGuard::Grab grab)
 {
     m_refused = true;
     // Out of the way of the message, which the window manager places.
@@ -272,8 +271,8 @@ void TScreenForm::refuseToRun(int grab)
     hide();
     for (auto& cover : m_otherCovers)
         cover->hide();
-    m_services.messages->showBox(nullptr, QStringLiteral("Nimbra"),
-                                 GrabRefusal(IScreenGuard::Grab(grab)), IMessageBox::Icon::Warning);
+    m_services.messages->showBox(nullptr, QStringLiteral("Nimbra"), GrabRefusal(grab),
+                                 IMessageBox::Icon::Warning);
     ClosePlayer();
 }
 
@@ -456,7 +455,8 @@ bool TScreenForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
 {
-    if (m_closed)
+    // The message saying why it cannot run takes its keys as any box does.
+    if (m_closed || m_refused)
         return false;
     switch (event->type()) {
     case QEvent::Close:

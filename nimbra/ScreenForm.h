@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MovieChoice.h"
+#include "platform/ScreenGuard.h"
 #include "shared/Registry.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class IMessageBox;
-class IScreenGuard;
 class ISystemBlanker;
 class QKeyEvent;
 class TExitPassForm;
@@ -144,7 +144,7 @@ private:
     TExitPassForm& exitPassForm();
     bool promptVisible() const;
     void tryGrab();
-    void refuseToRun(int grab);
+    void refuseToRun(IScreenGuard::Grab grab);
     // The windows the guard keeps on top: the covers, then the prompt.
     void keepWindows();
     // One cover per monitor, as the monitors are now.

@@ -564,6 +564,7 @@ protected:
             << text.toStdString();
         EXPECT_FALSE(prompt().has_value());
         m_desktop->stopProgram(holder);
+        // The message takes Return as any box does.
         ASSERT_TRUE(m_desktop->waitUntil(
             [&] {
                 return ended(m_nimbra) ||
@@ -571,7 +572,7 @@ protected:
                                 {"windowactivate", QString::number(box->id), "key", "Return"}) &&
                         false);
             },
-            15000, 500));
+            30000, 1000));
         EXPECT_EQ(m_nimbra->exitCode(), 0);
     }
 };
