@@ -15,8 +15,9 @@ class TExitPassForm;
 }
 
 // The exit password prompt of the full-screen player. While it is up it has
-// the focus (the player's grab stays on throughout, and passes the keys to
-// it) and keeps task managers closed every 500 ms.
+// the focus, so the keys that the player's grab (on throughout) lets reach
+// the program's own windows reach it; it keeps task managers closed every
+// 500 ms.
 class TExitPassForm : public QDialog
 {
     Q_OBJECT
