@@ -478,6 +478,18 @@ bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (m_keyboardFilter && isSwallowedKey(*key))
             return true;
+        // The prompt's keys, wherever the window system delivered them (on
+        // XWayland the compositor keeps the focus from unmanaged windows).
+        if (event->type() != QEvent::ShortcutOverride && promptVisible() &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != m_exitPassForm) {
+            QWidget* target = m_exitPassForm->focusWidget() ? m_exitPassForm->focusWidget()
+                                                            : m_exitPassForm->Edit1;
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                           key->isAutoRepeat(), key->count());
+            QApplication::sendEvent(target, &copy);
+            return true;
+        }
         // A key reaches its window and then its focus widget: act on the
         // widget's copy alone, so one press is one input.
         if (event->type() == QEvent::KeyPress && watched->isWidgetType() && inputAllowed() &&

@@ -152,8 +152,25 @@ bool X11ScreenGuard::nativeEventFilter(const QByteArray& eventType, void* messag
 {
     if (m_windows.isEmpty() || eventType != "xcb_generic_event_t")
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    auto* event = static_cast<xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        // With the focus on none of the program's windows (a compositor may
+        // keep it from unmanaged ones), the grab reports keys to the root,
+        // which the toolkit drops: they go to the topmost kept window.
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (m_held && key->event == m_root)
+            for (qsizetype i = m_windows.size() - 1; i >= 0; --i) {
+                const QPointer<QWidget>& w = m_windows[i];
+                if (w && w->isVisible() && w->windowHandle() && w->windowHandle()->handle()) {
+                    key->event = static_cast<xcb_window_t>(w->winId());
+                    key->child = XCB_NONE;
+                    break;
+                }
+            }
+        break;
+    }
     case XCB_UNMAP_NOTIFY: {
         const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
         if (isKept(unmap->window))

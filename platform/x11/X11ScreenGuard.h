@@ -18,6 +18,9 @@ struct xcb_connection_t;
 // their events as usual: the root can be neither unmapped nor destroyed by
 // another program, so nothing done to a cover ends the grab.
 //
+// Keys the grab reports to the root (the focus on no window of the program)
+// are handed to the topmost kept window.
+//
 // The kept windows are checked whenever one of them is unmapped or loses the
 // focus, and whenever any top-level window is mapped or restacked (the root's
 // structure is watched), at most ten times a second so that a window that
