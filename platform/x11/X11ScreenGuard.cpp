@@ -37,7 +37,7 @@ X11ScreenGuard::X11ScreenGuard()
     m_soon.setSingleShot(true);
     connect(&m_soon, &QTimer::timeout, this, &X11ScreenGuard::check);
     m_watch.setInterval(WatchMs);
-    connect(&m_watch, &QTimer::timeout, this, &X11ScreenGuard::check);
+    connect(&m_watch, &QTimer::timeout, this, &X11ScreenGuard::schedule);
     if (m_connection)
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
