@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExitPassForm.h"
 
-#include "KeyboardGrab.h"
 #include "platform/TaskManagerGuard.h"
 #include "ui_ExitPassForm.h"
 
@@ -14,14 +13,17 @@ TExitPassForm::TExitPassForm(ITaskManagerGuard& taskManagers, QWidget* parent)
     Edit1 = m_ui->Edit1;
     ButtonOk = m_ui->ButtonOk;
     ButtonCancel = m_ui->ButtonCancel;
-    // Over the full-screen cover, which stays on top itself.
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    // Unmanaged, as the covers are: no frame to minimise, move or close it
+    // by, and no window manager that would give it the focus.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::X11BypassWindowManagerHint);
+    // A pop-up menu takes the grab for itself and gives it up as it closes.
+    Edit1->setContextMenuPolicy(Qt::NoContextMenu);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, &TExitPassForm::Timer1Timer);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->installEventFilter(this);
-    m_grab = std::make_unique<KeyboardGrab>(this);
 }
 
 TExitPassForm::~TExitPassForm() = default;
@@ -52,21 +54,17 @@ bool TExitPassForm::Edit1KeyPress(int key)
     return true;
 }
 
-bool TExitPassForm::isKeyboardHeld() const
-{
-    return m_grab->isHeld();
-}
-
 void TExitPassForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
-    m_grab->start();
+    // Given once it is mapped: the window manager gives an unmanaged window
+    // none.
+    activateWindow();
 }
 
 void TExitPassForm::hideEvent(QHideEvent* event)
 {
-    m_grab->stop();
     FormClose();
     QDialog::hideEvent(event);
 }

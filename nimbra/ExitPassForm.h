@@ -7,7 +7,6 @@
 #include <memory>
 
 class ITaskManagerGuard;
-class KeyboardGrab;
 class QLineEdit;
 class QPushButton;
 
@@ -15,9 +14,10 @@ namespace Ui {
 class TExitPassForm;
 }
 
-// The exit password prompt of the full-screen player. While it is up it holds
-// the keyboard (the player gives its grab up first) and keeps task managers
-// closed every 500 ms.
+// The exit password prompt of the full-screen player. While it is up it has
+// the focus, so the keys that the player's grab (on throughout) lets reach
+// the program's own windows reach it; it keeps task managers closed every
+// 500 ms.
 class TExitPassForm : public QDialog
 {
     Q_OBJECT
@@ -38,8 +38,6 @@ public:
     // consumed.
     bool Edit1KeyPress(int key);
 
-    bool isKeyboardHeld() const;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -48,5 +46,4 @@ protected:
 private:
     std::unique_ptr<Ui::TExitPassForm> m_ui;
     ITaskManagerGuard& m_taskManagers;
-    std::unique_ptr<KeyboardGrab> m_grab;
 };

@@ -2,7 +2,6 @@
 #include "ScreenForm.h"
 
 #include "ExitPassForm.h"
-#include "KeyboardGrab.h"
 #include "NimbraApplication.h"
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
@@ -47,8 +46,26 @@ void makeBlack(QWidget* widget)
     widget->setMouseTracking(true);
 }
 
-constexpr Qt::WindowFlags CoverFlags =
-    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// Unmanaged: no frame, no binding and no desktop switch of the window manager
+// reaches them.
+constexpr Qt::WindowFlags CoverFlags = Qt::Window | Qt::FramelessWindowHint |
+                                       Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+
+QString GrabRefusal(IScreenGuard::Grab grab)
+{
+    switch (grab) {
+    case IScreenGuard::Grab::KeyboardTaken:
+        return QStringLiteral(
+            "Nimbra cannot guard the screen: another program holds the keyboard.");
+    case IScreenGuard::Grab::PointerTaken:
+        return QStringLiteral("Nimbra cannot guard the screen: another program holds the mouse.");
+    case IScreenGuard::Grab::Held:
+    case IScreenGuard::Grab::Failed:
+        break;
+    }
+    return QStringLiteral("Nimbra cannot guard the screen: the display refused it the keyboard "
+                          "and the mouse.");
+}
 
 } // namespace
 
@@ -77,7 +94,8 @@ TScreenForm::TScreenForm(ScreenFormServices services, ExitPassFormSource exitPas
     connect(&Timer2, &QTimer::timeout, this, &TScreenForm::Timer2Timer);
     connect(&Timer3, &QTimer::timeout, this, &TScreenForm::Timer3Timer);
     connect(&Timer4, &QTimer::timeout, this, &TScreenForm::Timer4Timer);
-    m_grab = std::make_unique<KeyboardGrab>(this);
+    m_grabRetry.setInterval(50);
+    connect(&m_grabRetry, &QTimer::timeout, this, &TScreenForm::tryGrab);
 }
 
 TScreenForm::~TScreenForm()
@@ -184,30 +202,124 @@ void TScreenForm::showCover()
 {
     if (m_closed)
         return;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    for (QScreen* screen : screens) {
-        if (screen == primary)
-            continue;
-        auto cover = std::make_unique<QWidget>(nullptr, CoverFlags);
-        cover->setWindowTitle(QStringLiteral("Nimbra"));
-        makeBlack(cover.get());
-        cover->setGeometry(screen->geometry());
-        hintCover(cover.get());
-        cover->showFullScreen();
-        m_otherCovers.push_back(std::move(cover));
-    }
+    layOutCovers();
     hintCover(this);
-    showFullScreen();
+    if (m_services.guard)
+        show();
+    else
+        showFullScreen();
     raise();
     activateWindow();
-    if (m_keyboardFilter)
-        m_grab->start();
+    // Monitors added, removed or changed while covered are covered too.
+    m_relayout.setSingleShot(true);
+    connect(&m_relayout, &QTimer::timeout, this, &TScreenForm::layOutCovers, Qt::UniqueConnection);
+    const auto relayout = [this] { m_relayout.start(0); };
+    connect(qApp, &QGuiApplication::screenAdded, this, relayout);
+    connect(qApp, &QGuiApplication::screenRemoved, this, relayout);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, relayout);
+    if (!m_services.guard)
+        return;
+    keepWindows();
+    m_grabWait.start();
+    tryGrab();
 }
 
-bool TScreenForm::isKeyboardHeld() const
+void TScreenForm::layOutCovers()
 {
-    return m_grab->isHeld();
+    if (m_closed || m_refused)
+        return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> others = QGuiApplication::screens();
+    others.removeAll(primary);
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::geometryChanged, &m_relayout, qOverload<>(&QTimer::start),
+                Qt::UniqueConnection);
+    if (primary)
+        setGeometry(primary->geometry());
+    while (m_otherCovers.size() > size_t(others.size()))
+        m_otherCovers.pop_back();
+    for (qsizetype i = 0; i < others.size(); ++i) {
+        if (size_t(i) == m_otherCovers.size()) {
+            auto cover = std::make_unique<QWidget>(nullptr, CoverFlags);
+            cover->setWindowTitle(QStringLiteral("Nimbra"));
+            makeBlack(cover.get());
+            hintCover(cover.get());
+            m_otherCovers.push_back(std::move(cover));
+        }
+        QWidget* cover = m_otherCovers[size_t(i)].get();
+        cover->setGeometry(others[i]->geometry());
+        if (cover->isVisible())
+            continue;
+        if (m_services.guard)
+            cover->show();
+        else
+            cover->showFullScreen();
+    }
+    keepWindows();
+}
+
+void TScreenForm::tryGrab()
+{
+    if (m_closed || m_inputHeld)
+        return;
+    const IScreenGuard::Grab grab = m_services.guard->grab();
+    if (grab == IScreenGuard::Grab::Held) {
+        m_grabRetry.stop();
+        m_inputHeld = true;
+        loadPlayerOnceHeld();
+        return;
+    }
+    // Another program's grab (an open menu, say) usually goes within moments.
+    if (m_grabWait.elapsed() < GrabWaitMs) {
+        if (!m_grabRetry.isActive())
+            m_grabRetry.start();
+        return;
+    }
+    m_grabRetry.stop();
+    refuseToRun(grab);
+}
+
+void TScreenForm::refuseToRun(IScreenGuard::Grab grab)
+{
+    m_refused = true;
+    // Out of the way of the message, which the window manager places.
+    m_services.guard->keep({});
+    hide();
+    for (auto& cover : m_otherCovers)
+        cover->hide();
+    m_services.messages->showBox(nullptr, QStringLiteral("Nimbra"), GrabRefusal(grab),
+                                 IMessageBox::Icon::Warning);
+    ClosePlayer();
+}
+
+void TScreenForm::keepWindows()
+{
+    if (!m_services.guard || m_closed)
+        return;
+    QList<QWidget*> windows;
+    for (auto& cover : m_otherCovers)
+        windows.append(cover.get());
+    windows.append(this);
+    if (promptVisible())
+        windows.append(m_exitPassForm);
+    m_services.guard->keep(windows);
+}
+
+void TScreenForm::coverAgain()
+{
+    if (m_closed || !isVisible() || !m_services.guard)
+        return;
+    m_services.guard->restore();
+}
+
+bool TScreenForm::isOwnWindow(QObject* object) const
+{
+    if (object == this || (m_exitPassForm && object == m_exitPassForm))
+        return true;
+    for (const auto& cover : m_otherCovers)
+        if (object == cover.get())
+            return true;
+    return false;
 }
 
 void TScreenForm::paintEvent(QPaintEvent* event)
@@ -218,16 +330,22 @@ void TScreenForm::paintEvent(QPaintEvent* event)
 
 void TScreenForm::requestPlayer()
 {
-    if (!m_playerRequested && !m_closed) {
-        m_playerRequested = true;
-        // Painted means viewable: take the keyboard now, since loading the
-        // web engine holds the event loop (and the grab's retries) up.
-        if (m_keyboardFilter)
-            m_grab->start();
-        // Once this paint has reached the screen: the web engine takes far
-        // longer to load than the cover takes to appear.
-        QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
-    }
+    if (m_painted || m_closed)
+        return;
+    m_painted = true;
+    loadPlayerOnceHeld();
+}
+
+void TScreenForm::loadPlayerOnceHeld()
+{
+    // Loading the web engine holds the event loop (and the grab's retries)
+    // up: the input is held first.
+    if (!m_painted || m_playerRequested || m_closed || (m_services.guard && !m_inputHeld))
+        return;
+    m_playerRequested = true;
+    // Once this paint has reached the screen: the web engine takes far
+    // longer to load than the cover takes to appear.
+    QTimer::singleShot(0, this, &TScreenForm::loadPlayer);
 }
 
 void TScreenForm::loadPlayer()
@@ -353,15 +471,41 @@ bool TScreenForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
 {
-    if (m_closed)
+    // The message saying why it cannot run takes its keys as any box does.
+    if (m_closed || m_refused)
         return false;
     switch (event->type()) {
+    case QEvent::Close:
+        // Only the player itself ends its windows; another program's close
+        // request is ignored.
+        if (event->spontaneous() && isOwnWindow(watched)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (m_exitPassForm && watched == m_exitPassForm)
+            keepWindows();
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (m_keyboardFilter && isSwallowedKey(*key))
             return true;
+        // The prompt's keys, wherever the window system delivered them (on
+        // XWayland the compositor keeps the focus from unmanaged windows).
+        if (event->type() != QEvent::ShortcutOverride && promptVisible() &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != m_exitPassForm) {
+            QWidget* target = m_exitPassForm->focusWidget() ? m_exitPassForm->focusWidget()
+                                                            : m_exitPassForm->Edit1;
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                           key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                           key->isAutoRepeat(), key->count());
+            QApplication::sendEvent(target, &copy);
+            return true;
+        }
         // A key reaches its window and then its focus widget: act on the
         // widget's copy alone, so one press is one input.
         if (event->type() == QEvent::KeyPress && watched->isWidgetType() && inputAllowed() &&
@@ -410,12 +554,12 @@ void TScreenForm::RequestExit(bool isKey)
         ClosePlayer();
         return;
     }
+    // Keys typed into it would go to whoever holds the keyboard.
+    if (m_services.guard && !m_inputHeld)
+        return;
     TExitPassForm& prompt = exitPassForm();
     prompt.Edit1->clear();
     Timer1.start();
-    // Only one window can hold the keyboard: the prompt takes it while it is
-    // up, and the cover takes it back afterwards.
-    m_grab->stop();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->geometry();
         prompt.adjustSize();
@@ -428,8 +572,6 @@ void TScreenForm::RequestExit(bool isKey)
     Timer1.stop();
     if (m_closed)
         return;
-    if (m_keyboardFilter)
-        m_grab->start();
     activateWindow();
     if (result != QDialog::Accepted)
         return;
@@ -458,15 +600,13 @@ bool TScreenForm::event(QEvent* event)
 
 void TScreenForm::WMActivate()
 {
-    // The prompt holds the keyboard and the focus while it is up.
+    // The prompt has the focus while it is up.
     if (m_closed || Timer1.isActive() || promptVisible() || !isVisible())
         return;
     if (!ExitPassword.isEmpty()) {
         raise();
         activateWindow();
     }
-    if (m_keyboardFilter)
-        m_grab->start();
 }
 
 void TScreenForm::ClosePlayer()
@@ -477,9 +617,13 @@ void TScreenForm::ClosePlayer()
     Timer1.stop();
     Timer3.stop();
     Timer4.stop();
+    m_grabRetry.stop();
     if (promptVisible())
         m_exitPassForm->reject();
-    m_grab->stop();
+    if (m_services.guard) {
+        m_services.guard->keep({});
+        m_services.guard->release();
+    }
     hide();
     for (auto& cover : m_otherCovers)
         cover->hide();
@@ -506,7 +650,8 @@ void TScreenForm::FormDestroy()
     }
     if (m_services.blanker)
         m_services.blanker->release();
-    m_grab->stop();
+    if (m_services.guard)
+        m_services.guard->release();
     // The web engine's processes end with the player, before the program
     // does.
     delete ShockwaveFlash1;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "MovieChoice.h"
+#include "platform/ScreenGuard.h"
 #include "shared/Registry.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,7 +16,6 @@
 class IMessageBox;
 class ISystemBlanker;
 class IWindowHints;
-class KeyboardGrab;
 class QKeyEvent;
 class TExitPassForm;
 class TShockwaveFlash;
@@ -28,6 +29,9 @@ struct ScreenFormServices
     // Keeps the covers out of the taskbar, the pager and a shell's overview
     // (none: the window manager's choice).
     IWindowHints* windowHints = nullptr;
+    // Holds keyboard, pointer and covers; null: nothing is held (the covers
+    // are plain windows, the prompt opens without a grab).
+    IScreenGuard* guard = nullptr;
     // The user's "ScreenSaver.lit".
     QString listFile;
     // Makes the player as a child of the given widget; null (and a message)
@@ -42,6 +46,12 @@ struct ScreenFormServices
 // primary one, ended by input after the optional exit password. The cover is
 // shown before the player library is opened, which happens after its first
 // paint, so the screen is covered at once however long the web engine takes.
+//
+// The covers and the prompt are windows the window manager does not manage
+// (nothing it offers reaches them), kept mapped and on top by the guard, which
+// holds keyboard and pointer from the cover's first show to the end. A grab
+// that cannot be had within GrabWaitMs is reported and ends the player: it
+// never runs, nor opens the prompt, while another program holds the input.
 //
 // Run: FormCreate(), then showCover() unless isClosed(), wait for closed(),
 // then FormDestroy().
@@ -91,15 +101,20 @@ public:
     // The focus guard, when the cover stops being the active window.
     void WMActivate();
 
-    // Shows the cover on every monitor and takes the keyboard.
+    static constexpr int GrabWaitMs = 1000;
+
+    // Shows the cover on every monitor and takes keyboard and pointer.
     void showCover();
+    // Another start asked for the screen: the covers (and the prompt, when
+    // up) are mapped, raised and focused again.
+    void coverAgain();
     // Opens the player library and starts the chosen movie; the cover's
     // first paint calls it.
     void loadPlayer();
     // Ends the player (the windows go at once); closed() follows.
     void ClosePlayer();
     bool isClosed() const { return m_closed; }
-    bool isKeyboardHeld() const;
+    bool isInputHeld() const { return m_inputHeld; }
     // The black windows over the monitors other than the primary.
     const std::vector<std::unique_ptr<QWidget>>& otherCovers() const { return m_otherCovers; }
 
@@ -135,17 +150,30 @@ private:
     }
     TExitPassForm& exitPassForm();
     bool promptVisible() const;
+    void tryGrab();
+    void refuseToRun(IScreenGuard::Grab grab);
+    // The windows the guard keeps on top: the covers, then the prompt.
+    void keepWindows();
+    // One cover per monitor, as the monitors are now.
+    void layOutCovers();
+    bool isOwnWindow(QObject* object) const;
+    void loadPlayerOnceHeld();
 
     ScreenFormServices m_services;
     ExitPassFormSource m_makeExitPassForm;
     TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
-    std::unique_ptr<KeyboardGrab> m_grab;
+    QTimer m_grabRetry;
+    QTimer m_relayout;
+    QElapsedTimer m_grabWait;
     std::vector<std::unique_ptr<QWidget>> m_otherCovers;
     QString m_pendingMovie;
     bool m_filterInstalled = false;
     bool m_keyboardFilter = false;
     bool m_holdBlanker = false; // FormCreate got that far
+    bool m_painted = false;
+    bool m_inputHeld = false;
+    bool m_refused = false; // the grab could not be had
     bool m_playerRequested = false;
     bool m_closed = false;
     bool m_destroyed = false;

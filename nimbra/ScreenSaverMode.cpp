@@ -7,6 +7,7 @@
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/UnixSignalWatcher.h"
+#include "platform/x11/X11ScreenGuard.h"
 #include "platform/x11/X11SystemBlanker.h"
 #include "platform/x11/X11TaskManagerGuard.h"
 #include "platform/x11/X11WindowHints.h"
@@ -20,17 +21,21 @@
 
 int RunScreenSaverMode()
 {
-    // A second full-screen start ends here, showing nothing, and leaves the
-    // running one alone.
+    // A second full-screen start ends here, showing nothing: it only asks the
+    // running one to cover the screen again, should something have uncovered
+    // it.
     LocalServerSingleInstance instance;
-    if (!instance.acquire(QStringLiteral("Nimbra")))
+    if (!instance.acquire(QStringLiteral("Nimbra"))) {
+        instance.requestHolder();
         return 0;
+    }
 
     QtMessageBox messages;
     DefaultRegistryBackends registry;
     X11SystemBlanker blanker;
     X11TaskManagerGuard taskManagers;
     X11WindowHints windowHints;
+    X11ScreenGuard guard;
     UnixSignalWatcher termination;
     std::optional<TExitPassForm> exitPassForm;
 
@@ -39,6 +44,7 @@ int RunScreenSaverMode()
     services.messages = &messages;
     services.blanker = &blanker;
     services.windowHints = &windowHints;
+    services.guard = &guard;
     services.listFile = DataFolder::forUser().movieListFile();
     services.loadPlayer = LoadShockwaveFlash;
 
@@ -52,6 +58,7 @@ int RunScreenSaverMode()
     // A signal ends the player the way accepted input does, so that the
     // current movie is stored and the player's processes end with it.
     termination.watch([&form] { form.ClosePlayer(); });
+    instance.onRequest([&form] { form.coverAgain(); });
 
     form.FormCreate();
     if (!form.isClosed()) {

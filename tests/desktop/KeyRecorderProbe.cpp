@@ -2,10 +2,15 @@
 // An ordinary window beside the screen saver: it says every key it gets and
 // when it is asked to close (then it closes). Run under another name, it
 // stands for a task manager; with "--no-pid" its window does not say whose it
-// is (no _NET_WM_PID), like one of a toolkit that never sets it.
+// is (no _NET_WM_PID), like one of a toolkit that never sets it; with
+// "--colour=#rrggbb" it is filled with that colour, so that a screenshot shows
+// whether any of it is to be seen; with "--popup" it is a window the window
+// manager does not manage (as a notification is), and with "--keep-raising"
+// it raises itself 20 times a second.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -24,12 +29,24 @@ protected:
         std::printf("key %d\n", event->key());
         std::fflush(stdout);
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        if (!m_painted) {
+            m_painted = true;
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
+    }
     void closeEvent(QCloseEvent* event) override
     {
         std::printf("closed\n");
         std::fflush(stdout);
         event->accept();
     }
+
+private:
+    bool m_painted = false;
 };
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
@@ -62,6 +79,13 @@ int main(int argc, char* argv[])
     Recorder window;
     window.setWindowTitle(QStringLiteral("recorder"));
     window.resize(300, 200);
+    for (const QString& argument : app.arguments())
+        if (argument.startsWith(QStringLiteral("--colour="))) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, QColor(argument.mid(9)));
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+        }
 
     xcb_connection_t* connection = nullptr;
     xcb_atom_t wmPid = 0;
@@ -74,6 +98,16 @@ int main(int argc, char* argv[])
         // Qt sets it when it makes the window: taken away before the window
         // manager (or anybody else) sees the window.
         xcb_delete_property(connection, static_cast<xcb_window_t>(window.winId()), wmPid);
+    }
+    if (app.arguments().contains(QStringLiteral("--popup"))) {
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
+                              Qt::X11BypassWindowManagerHint);
+        window.move(100, 100);
+    }
+    QTimer raising;
+    if (app.arguments().contains(QStringLiteral("--keep-raising"))) {
+        QObject::connect(&raising, &QTimer::timeout, &window, &QWidget::raise);
+        raising.start(50);
     }
     window.show();
     window.activateWindow();

@@ -160,9 +160,8 @@ TEST_F(NimbraDesktop, OrderModePlaysAfterTheStoredMovieAndALetterStoresIt)
 {
     writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n");
     startCovered();
-    const Window window = *cover();
-    EXPECT_TRUE(window.netWmState.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")) ||
-                window.netWmState.contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    // No window manager's frame, binding or desktop switch reaches it.
+    EXPECT_TRUE(cover()->overrideRedirect);
 
     waitForGraceToEnd();
     ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return ended(m_nimbra); }));

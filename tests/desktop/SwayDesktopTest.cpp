@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// lumet in a Wayland session: a headless sway with XWayland, the character
-// checked on sway's own screenshot (grim). sway will not run as root, so a
-// test run as root runs the session, and lumet in it, as the user "nobody".
+// lumet and nimbra in a Wayland session: a headless sway with XWayland, the
+// character and the saver's cover checked on sway's own screenshot (grim). sway will not run as
+// root, so a test run as root runs the session, and lumet in it, as the user "nobody".
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -68,7 +68,8 @@ protected:
         // sway tiles every window; lumet's stage floats only by a rule.
         config.write("xwayland force\n"
                      "output HEADLESS-1 resolution 1024x768 bg #3366aa solid_color\n"
-                     "for_window [class=\"Lumet\"] floating enable, border none\n");
+                     "for_window [class=\"Lumet\"] floating enable, border none\n" +
+                     extraConfig());
         config.close();
 
         m_sway = start(QStringLiteral("sway"),
@@ -79,10 +80,17 @@ protected:
             << "no XWayland: " << log("sway.log");
     }
 
+    // More of sway's configuration, for a test that needs it.
+    virtual QByteArray extraConfig() const { return {}; }
+
     void TearDown() override
     {
         if (HasFailure())
             std::cerr << "lumet's output:\n" << log("lumet.log") << "\n";
+        const pid_t nimbra =
+            static_cast<pid_t>(readFile(QStringLiteral("nimbra.pid")).trimmed().toLongLong());
+        if (nimbra > 1)
+            ::kill(nimbra, SIGKILL);
         bool ok = false;
         const pid_t lumet =
             static_cast<pid_t>(readFile(QStringLiteral("lumet.pid")).trimmed().toLongLong(&ok));
@@ -275,6 +283,115 @@ TEST_F(SwaySession, characterIsDrawnTranslucentOverTheSessionsBackground)
         },
         90000))
         << "body pixels " << (shot.isNull() ? -1 : bodyPixels());
+}
+
+// nimbra's full-screen player in the same session, with sway's bar at the
+// top: its cover lies over the bar, its prompt takes the keys (the compositor
+// gives unmanaged X11 windows no focus of their own) and the right password
+// ends it.
+class SwaySaverSession : public SwaySession
+{
+protected:
+    QByteArray extraConfig() const override { return "bar {\n  position top\n}\n"; }
+
+    bool xdotool(const QStringList& args)
+    {
+        run(QStringLiteral("env"),
+            QStringList{QStringLiteral("DISPLAY=") + QString::fromUtf8(m_display),
+                        QStringLiteral("xdotool")} +
+                args);
+        return true;
+    }
+    bool running() const { return m_pid > 1 && ::kill(m_pid, 0) == 0; }
+
+    QByteArray m_display;
+    pid_t m_pid = 0;
+};
+
+TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
+{
+    m_display = xDisplay();
+    const QString home = m_root.filePath(QStringLiteral("home"));
+    const QString movie = m_root.filePath(QStringLiteral("A.swf"));
+    for (const QString& dir : {home + "/.config/Orvane", home + "/.local/share/Lumet"})
+        ASSERT_TRUE(QDir().mkpath(dir));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(movie, {});
+    write(home + "/.local/share/Lumet/ScreenSaver.lit", movie.toUtf8() + "\r\n");
+    write(home + "/.config/Orvane/registry.reg",
+          "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
+          "\"ApplicationDir\"=\"" LUMET_APP_DIR "/\"\r\n\"ScreenSaverFile\"=\"" +
+              movie.toUtf8() + "\"\r\n\"ScreenPassword\"=\"pw\"\r\n\r\n");
+    // The files are the test's: they are handed to the session's user.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && nobody) {
+        for (const QString& path :
+             {home + "/.config", home + "/.config/Orvane", home + "/.config/Orvane/registry.reg",
+              home + "/.local", home + "/.local/share", home + "/.local/share/Lumet",
+              home + "/.local/share/Lumet/ScreenSaver.lit", movie})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid),
+                      0);
+    }
+
+    // The bar is there before.
+    QImage shot;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = screenshot();
+            return !shot.isNull() && shot.pixel(512, 8) != kBackground;
+        },
+        30000));
+    // From a script: sway's exec would take the shell's $ for its own.
+    const QString script = m_root.filePath(QStringLiteral("nimbra.sh"));
+    write(script, QStringLiteral("#!/bin/sh\necho $$ > %1\nexec %2 /s > %3 2>&1\n")
+                      .arg(m_root.filePath(QStringLiteral("nimbra.pid")),
+                           QStringLiteral(LUMET_APP_DIR "/nimbra"),
+                           m_root.filePath(QStringLiteral("nimbra.log")))
+                      .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    swayExec(script);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_pid =
+                static_cast<pid_t>(readFile(QStringLiteral("nimbra.pid")).trimmed().toLongLong());
+            return m_pid > 1;
+        },
+        10000))
+        << log("nimbra.log");
+    const auto allBlack = [&] {
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (qGray(shot.pixel(x, y)) > 24)
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = screenshot();
+            return !shot.isNull() && allBlack();
+        },
+        60000))
+        << log("nimbra.log");
+
+    // Keys until the prompt (light, at the centre) shows, then the password.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({QStringLiteral("key"), QStringLiteral("a")});
+            shot = screenshot();
+            return !shot.isNull() && qGray(shot.pixel(512, 440)) > 150;
+        },
+        90000))
+        << log("nimbra.log");
+    EXPECT_TRUE(running());
+    xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("BackSpace"),
+             QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+             QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return !running(); }, 15000)) << log("nimbra.log");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,14 +38,33 @@ TEST(SingleInstance, secondHolderIsRefusedUntilTheFirstEnds)
 }
 
 // A later start asks the holder through the name it could not take; the
-// holder answers once its handler has the request, and only then.
-TEST(SingleInstance, laterStartReachesTheHoldersHandler)
+// holder answers once its handler has the request, and only then. Anything
+// else sent to the name, or nothing at all, asks nothing.
+TEST(SingleInstance, laterStartReachesTheHoldersHandlerAndNothingElseDoes)
 {
     const QString name = QStringLiteral("LumetTest-%1").arg(::getpid());
     LocalServerSingleInstance holder;
     ASSERT_TRUE(holder.acquire(name));
     int requests = 0;
     holder.onRequest([&] { ++requests; });
+
+    QLocalSocket stranger;
+    stranger.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    stranger.connectToServer(
+        QStringLiteral("%1-%2").arg(name).arg(::getuid()) +
+        (qEnvironmentVariableIsEmpty("DISPLAY")
+             ? QString()
+             : QLatin1Char('-') + NormalisedDisplay(qEnvironmentVariable("DISPLAY"))));
+    ASSERT_TRUE(stranger.waitForConnected(1000));
+    stranger.write("quit and show me the screen\n");
+    ASSERT_TRUE(stranger.waitForBytesWritten(1000));
+    QLocalSocket silent;
+    silent.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    silent.connectToServer(stranger.fullServerName());
+    const QDeadlineTimer settled(300);
+    while (!settled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(requests, 0);
 
     // The asking side blocks, so it runs beside the holder's event loop.
     LocalServerSingleInstance later;

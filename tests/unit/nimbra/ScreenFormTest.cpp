@@ -4,6 +4,7 @@
 #include "nimbra/ExitPassForm.h"
 #include "platform/fake/FakeMessageBox.h"
 #include "platform/fake/FakeRegistryStorage.h"
+#include "platform/fake/FakeScreenGuard.h"
 #include "platform/fake/FakeSystemBlanker.h"
 #include "platform/fake/FakeTaskManagerGuard.h"
 #include "platform/fake/FakeWindowHints.h"
@@ -14,6 +15,7 @@
 #include "tests/support/CaseName.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -646,6 +648,125 @@ TEST_F(ScreenFormPasswordTest, AnOlderPlainPasswordIsComparedExactly)
     typeAndConfirm("Plain");
     pressKey(Qt::Key_A);
     EXPECT_TRUE(m_form->isClosed());
+}
+
+// The player with a guard whose grab is refused, or given after some
+// attempts, as another program's grab would make it.
+class ScreenFormGuardTest : public ScreenFormTest
+{
+protected:
+    void startGuarded()
+    {
+        write(SettingsKeys::ScreenPassword, QStringLiteral("Secret"));
+        ScreenFormServices s;
+        s.registry = backends();
+        s.messages = &m_messages;
+        s.blanker = &m_blanker;
+        s.guard = &m_guard;
+        s.listFile = listFile();
+        s.loadPlayer = [this](QWidget* parent, QString*) {
+            auto player = std::make_unique<FakeShockwaveFlash>(parent);
+            m_player = player.get();
+            return player;
+        };
+        m_form.emplace(std::move(s), m_prompt);
+        m_form->FormCreate();
+        m_form->showCover();
+    }
+    bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    FakeScreenGuard m_guard;
+};
+
+struct RefusalCase
+{
+    const char* what;
+    IScreenGuard::Grab refusal;
+    const char* named;
+};
+
+class ScreenFormRefusalTest : public ScreenFormGuardTest,
+                              public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(ScreenFormRefusalTest, AGrabNotHadWithinTheWaitIsReportedAndEndsThePlayer)
+{
+    m_guard.freeAfter = -1;
+    m_guard.refusal = GetParam().refusal;
+    QElapsedTimer waited;
+    waited.start();
+    startGuarded();
+    ASSERT_FALSE(m_guard.kept.isEmpty());
+    // Nothing is shown or asked for while another program has the input.
+    endGrace();
+    pressKey(Qt::Key_A);
+    EXPECT_FALSE(m_prompt.isVisible());
+    EXPECT_FALSE(m_form->Timer1.isActive());
+
+    ASSERT_TRUE(waitFor([&] { return m_form->isClosed(); }));
+    EXPECT_GE(waited.elapsed(), TScreenForm::GrabWaitMs);
+    EXPECT_GT(m_guard.attempts, 2) << "tried again while it waited";
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].contains(QLatin1String(GetParam().named)))
+        << m_messages.shown[0].toStdString();
+    EXPECT_EQ(m_messages.icons[0], IMessageBox::Icon::Warning);
+    EXPECT_EQ(m_player, nullptr) << "the player was loaded without the grab";
+    EXPECT_TRUE(m_guard.kept.isEmpty());
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ScreenFormRefusalTest,
+    ::testing::Values(RefusalCase{"keyboard", IScreenGuard::Grab::KeyboardTaken,
+                                  "another program holds the keyboard"},
+                      RefusalCase{"pointer", IScreenGuard::Grab::PointerTaken,
+                                  "another program holds the mouse"},
+                      RefusalCase{"other", IScreenGuard::Grab::Failed, "refused"}),
+    caseName<RefusalCase>);
+
+TEST_F(ScreenFormGuardTest, AGrabFreedWithinTheWaitIsTakenThenThePlayerLoads)
+{
+    m_guard.freeAfter = 4;
+    startGuarded();
+    EXPECT_FALSE(m_form->isInputHeld());
+    ASSERT_TRUE(waitFor([&] { return m_player != nullptr; }));
+    EXPECT_TRUE(m_guard.held);
+    EXPECT_TRUE(m_form->isInputHeld());
+    EXPECT_EQ(m_guard.attempts, 5) << "asked again once held";
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    m_form->ClosePlayer();
+    EXPECT_FALSE(m_guard.held);
+    EXPECT_TRUE(m_guard.kept.isEmpty());
+}
+
+TEST_F(ScreenFormGuardTest, ThePromptIsKeptOverTheCoverWhileItIsUp)
+{
+    startGuarded();
+    ASSERT_TRUE(waitFor([&] { return m_form->isInputHeld(); }));
+    endGrace();
+    ASSERT_EQ(m_guard.kept.size(), 1);
+    EXPECT_EQ(m_guard.kept[0], &*m_form);
+    whenPrompted([this] {
+        ASSERT_EQ(m_guard.kept.size(), 2);
+        EXPECT_EQ(m_guard.kept[0], &*m_form);
+        EXPECT_EQ(m_guard.kept[1], &m_prompt) << "the prompt topmost";
+        m_prompt.reject();
+    });
+    pressKey(Qt::Key_A);
+    EXPECT_EQ(m_promptsSeen.size(), 1);
+    ASSERT_EQ(m_guard.kept.size(), 1);
+    EXPECT_EQ(m_guard.kept[0], &*m_form);
+    EXPECT_TRUE(m_guard.held) << "the grab stays on after the prompt";
+    m_form->coverAgain();
+    EXPECT_EQ(m_guard.restores, 1);
 }
 
 TEST(ExitPassFormTest, TheTaskManagerGuardRunsOnlyWhileThePromptIsUp)
