@@ -253,6 +253,6 @@ private:
     bool m_formClosed = false;
     bool m_destroyed = false;
     bool m_trayMenuOnRelease = false;
-    int m_modalSteps = 0; // RunModalStep calls under way, nested
+    int m_modalSteps = 0;            // RunModalStep calls under way, nested
     bool m_trayMenuExported = false; // the tray host shows PopupMenu1 over D-Bus
 };

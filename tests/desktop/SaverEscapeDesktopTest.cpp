@@ -75,10 +75,12 @@ class SaverEscape : public ::testing::Test
 protected:
     void SetUp() override { startDesktop(); }
 
-    void startDesktop(bool twoMonitors = false)
+    void startDesktop(bool twoMonitors = false,
+                      DesktopSession::Desktop desktop = DesktopSession::Desktop::Openbox)
     {
         DesktopSession::Options options;
         options.tray = false;
+        options.desktop = desktop;
         m_desktop = std::make_unique<DesktopSession>(options);
         ASSERT_TRUE(m_desktop->start()) << m_desktop->lastError().toStdString();
         if (twoMonitors) {
@@ -627,5 +629,35 @@ TEST_F(GrabEscape, AThiefRetryingAllTheTimeNeverGetsTheKeyboard)
     // It takes the keyboard once the saver has gone, and no key before.
     EXPECT_FALSE(says(stealer, "key")) << m_desktop->programLog(stealer).toStdString();
 }
+
+// ---------------------------------------------------------------------------
+// The desktops people use: the covers lie over their panels and desktop
+// window too (the window manager stacks no unmanaged window), nothing gets a
+// key, and the right password still ends the saver.
+
+class SaverOnDesktop : public SaverEscape,
+                       public ::testing::WithParamInterface<DesktopSession::Desktop>
+{
+protected:
+    void SetUp() override { startDesktop(false, GetParam()); }
+};
+
+TEST_P(SaverOnDesktop, TheCoverLiesOverThePanelAndThePasswordEndsIt)
+{
+    startCovered();
+    waitForGraceToEnd();
+    expectHolds(false);
+    openPrompt();
+    expectHolds(true);
+    expectThePasswordEndsIt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SaverOnDesktop,
+                         ::testing::Values(DesktopSession::Desktop::Xfce,
+                                           DesktopSession::Desktop::Mate),
+                         [](const auto& info) {
+                             return std::string(
+                                 info.param == DesktopSession::Desktop::Xfce ? "Xfce" : "Mate");
+                         });
 
 } // namespace
