@@ -2,6 +2,8 @@
 // lumet and nimbra in a Wayland session: a headless sway with XWayland, the
 // character and the saver's cover checked on sway's own screenshot (grim). sway will not run as
 // root, so a test run as root runs the session, and lumet in it, as the user "nobody".
+#include "support/EventWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,7 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,6 @@ namespace {
 const QRgb kBackground = qRgb(0x33, 0x66, 0xaa);
 const QColor kBody(0x5c, 0xcf, 0xa8); // default.swf's own colour
 const QSize kMovie(160, 180);
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
 
 class SwaySession : public ::testing::Test
 {
@@ -75,8 +66,8 @@ protected:
         m_sway = start(QStringLiteral("sway"),
                        {QStringLiteral("-c"), m_root.filePath(QStringLiteral("config"))},
                        QStringLiteral("sway.log"));
-        ASSERT_TRUE(waitUntil([&] { return !ipcSocket().isEmpty(); }, 30000)) << log("sway.log");
-        ASSERT_TRUE(waitUntil([&] { return !xDisplay().isEmpty(); }, 30000))
+        ASSERT_TRUE(waitFor([&] { return !ipcSocket().isEmpty(); }, 30000)) << log("sway.log");
+        ASSERT_TRUE(waitFor([&] { return !xDisplay().isEmpty(); }, 30000))
             << "no XWayland: " << log("sway.log");
     }
 
@@ -97,7 +88,7 @@ protected:
         // Never 0 or -1: those would signal whole groups of processes.
         if (ok && lumet > 1) {
             ::kill(lumet, SIGTERM);
-            if (!waitUntil([&] { return ::kill(lumet, 0) != 0; }, 10000))
+            if (!waitFor([&] { return ::kill(lumet, 0) != 0; }, 10000))
                 ::kill(lumet, SIGKILL);
         }
         for (QProcess* p : m_processes) {
@@ -180,7 +171,7 @@ protected:
     {
         swayExec(QStringLiteral("sh -c 'echo $DISPLAY > %1'")
                      .arg(m_root.filePath(QStringLiteral("display"))));
-        waitUntil([&] { return QFile::exists(m_root.filePath(QStringLiteral("display"))); }, 2000);
+        waitFor([&] { return QFile::exists(m_root.filePath(QStringLiteral("display"))); }, 2000);
         return readFile(QStringLiteral("display")).trimmed();
     }
 
@@ -241,7 +232,7 @@ TEST_F(SwaySession, characterIsDrawnTranslucentOverTheSessionsBackground)
                       QStringLiteral(LUMET_APP_DIR "/lumet"),
                       m_root.filePath(QStringLiteral("lumet.log"))));
     std::optional<std::pair<QRect, QString>> stage;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             stage = window(QStringLiteral("Lumet"));
             return stage && stage->first.size() == kMovie;
@@ -272,7 +263,7 @@ TEST_F(SwaySession, characterIsDrawnTranslucentOverTheSessionsBackground)
                     return false;
         return true;
     };
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(waitFor(
         [&] {
             // This session has no tray: lumet says so in a message box,
             // closed here as its OK would.
@@ -339,7 +330,7 @@ TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
 
     // The bar is there before.
     QImage shot;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             shot = screenshot();
             return !shot.isNull() && shot.pixel(512, 8) != kBackground;
@@ -355,7 +346,7 @@ TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner |
                                                   QFile::ReadOther | QFile::ExeOther));
     swayExec(script);
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             m_pid =
                 static_cast<pid_t>(readFile(QStringLiteral("nimbra.pid")).trimmed().toLongLong());
@@ -370,7 +361,7 @@ TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
                     return false;
         return true;
     };
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             shot = screenshot();
             return !shot.isNull() && allBlack();
@@ -379,7 +370,7 @@ TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
         << log("nimbra.log");
 
     // Keys until the prompt (light, at the centre) shows, then the password.
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(waitFor(
         [&] {
             xdotool({QStringLiteral("key"), QStringLiteral("a")});
             shot = screenshot();
@@ -391,7 +382,7 @@ TEST_F(SwaySaverSession, theCoverLiesOverTheBarAndTheRightPasswordEndsIt)
     xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("BackSpace"),
              QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
              QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitUntil([&] { return !running(); }, 15000)) << log("nimbra.log");
+    EXPECT_TRUE(waitFor([&] { return !running(); }, 15000)) << log("nimbra.log");
 }
 
 } // namespace
