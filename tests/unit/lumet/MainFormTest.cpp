@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/AboutForm.h"
-#include "shared/Errors.h"
 #include "platform/x11/FileRegistryStorage.h"
+#include "shared/Errors.h"
 #include "support/KillAtEachPut.h"
 #include "support/MainFormFixture.h"
 

@@ -595,7 +595,8 @@ TEST_F(SettingsDialog, optionsOkKilledAtAnyRenameStoresTheThreeValuesOrNone)
             EXPECT_TRUE(all || !finished);
             // The rest of the file is whole, and the list is not written.
             EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 3);
-            EXPECT_EQ(storedString(QStringLiteral("ApplicationDir")), QStringLiteral("/opt/lumet/"));
+            EXPECT_EQ(storedString(QStringLiteral("ApplicationDir")),
+                      QStringLiteral("/opt/lumet/"));
             EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
         });
     EXPECT_GE(calls, 1);
