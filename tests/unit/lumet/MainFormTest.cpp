@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lumet/AboutForm.h"
+#include "platform/x11/FileRegistryStorage.h"
 #include "shared/Errors.h"
+#include "support/KillAtEachPut.h"
 #include "support/MainFormFixture.h"
 
 #include <QApplication>
@@ -253,6 +255,76 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     EXPECT_EQ(storedString(LumetFile), QString());
     // The clock values belong to the options dialog and are left as they were.
     EXPECT_EQ(storedInteger(AlarmClock), 1);
+}
+
+// Start and exit on the real settings file under LUMET_STEP_ROOT, as the test
+// below has them killed, in a process of its own. The stored character is
+// missing, so the four values all change: it is hidden, forgotten and moved.
+TEST_F(MainFormTest, DISABLED_exitOnARealSettingsFile)
+{
+    const QString root = qEnvironmentVariable("LUMET_STEP_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    FileRegistryStorage storage(root + QStringLiteral("/registry.reg"));
+    MainFormServices s = services();
+    s.registry.storage = &storage;
+    s.programDir = root + QStringLiteral("/app/");
+    TMainForm form(s);
+    form.FormCreate();
+    form.stage().setCorner({12, 34});
+    form.MExit->trigger();
+    form.FormDestroy();
+}
+
+TEST_F(MainFormTest, exitKilledAtAnyRenameStoresTheFourValuesOrNone)
+{
+    const QString root = m_dir.path();
+    const QString settings = root + QStringLiteral("/registry.reg");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/app/Lumets")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/app/ScreenSaver")));
+    FileRegistryStorage storage(settings);
+    const auto stored = [&storage](const QString& name) -> QVariant {
+        TRegistry key(RegistryBackends{&storage, nullptr, nullptr});
+        key.SetRootKey(RootKey::LocalMachine);
+        if (!key.OpenKey(LumetKey, false) || !key.ValueExists(name))
+            return {};
+        return name == LumetFile ? QVariant(key.ReadString(name)) : QVariant(key.ReadInteger(name));
+    };
+    struct Value
+    {
+        QString name;
+        QVariant before;
+        QVariant after;
+    };
+    const Value values[] = {{ShowLumet, 1, 0},
+                            {LumetFile, QStringLiteral("/old.swf"), QString()},
+                            {Left, 100, 12},
+                            {Top, 50, 34}};
+
+    const int calls = killAtEachPut(
+        QStringLiteral("MainFormTest.DISABLED_exitOnARealSettingsFile"), root, 20,
+        [&] {
+            writeFile(settings, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
+                                "\"ApplicationDir\"=\"" +
+                                    (root + QStringLiteral("/app/")).toUtf8() +
+                                    "\"\r\n\"ShowLumet\"=dword:00000001\r\n"
+                                    "\"LumetFile\"=\"/old.swf\"\r\n\"Left\"=dword:00000064\r\n"
+                                    "\"Top\"=dword:00000032\r\n\"AlarmClock\"=dword:00000001\r\n");
+        },
+        [&](bool finished) {
+            int after = 0;
+            for (const Value& v : values) {
+                const QVariant now = stored(v.name);
+                EXPECT_TRUE(now == v.before || now == v.after)
+                    << v.name.toStdString() << " is " << now.toString().toStdString();
+                after += now == v.after;
+            }
+            EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(values)))
+                << after << " of the four were stored";
+            EXPECT_TRUE(after > 0 || !finished);
+            // What exit does not write is kept.
+            EXPECT_EQ(stored(AlarmClock), QVariant(1));
+        });
+    EXPECT_GE(calls, 1);
 }
 
 TEST_F(MainFormTest, aSettingsFileThatCannotBeReadIsSaidOnceAndNeverWritten)

@@ -15,6 +15,7 @@
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
 #include "support/CaseName.h"
+#include "support/KillAtEachPut.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -279,46 +279,24 @@ TEST_F(SettingsDialog, DISABLED_okWithAnotherMovieModeAndList)
 
 TEST_F(SettingsDialog, okKilledAtAnyRenameStoresBothValuesOrNeitherAndTheListAfterThem)
 {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString puttingInPlace = QStringLiteral("rename,renameat,renameat2,link,linkat");
-    int calls = 0;
-    for (int n = 1; n <= 20; ++n) {
-        SCOPED_TRACE("killed at call " + std::to_string(n));
-        writeSettings("\"ScreenSaverFile\"=\"" + m_movies[0].toUtf8() +
-                      "\"\r\n\"ScreenPlayMode\"=dword:00000001");
-        writeList(m_movies);
-
-        QProcess step;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMET_STEP_ROOT"), m_dir.path());
-        step.setProcessEnvironment(env);
-        step.start(QStringLiteral("strace"),
-                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=") + puttingInPlace,
-                    QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(puttingInPlace).arg(n),
-                    self, QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral(
-                        "--gtest_filter=SettingsDialog.DISABLED_okWithAnotherMovieModeAndList")});
-        ASSERT_TRUE(step.waitForFinished(120000));
-        const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
-
-        const bool movie = storedString(SettingsKeys::ScreenSaverFile) == m_movies[1];
-        const bool mode = storedInteger(SettingsKeys::ScreenPlayMode) == 2;
-        const QByteArray list = fileBytes(m_listFile);
-        const bool listAfter = list == listBytes({m_movies[0], m_movies[1]});
-        EXPECT_EQ(movie, mode) << "one value stored without the other";
-        EXPECT_TRUE(listAfter || list == listBytes(m_movies)) << list.constData();
-        // nimbra writes the values, then the list.
-        EXPECT_TRUE(!listAfter || movie);
-        if (finished) {
-            EXPECT_TRUE(movie && mode && listAfter) << step.readAllStandardOutput().constData();
-            calls = n - 1;
-            break;
-        }
-        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
-            << step.readAllStandardOutput().constData();
-    }
+    const int calls = killAtEachPut(
+        QStringLiteral("SettingsDialog.DISABLED_okWithAnotherMovieModeAndList"), m_dir.path(), 20,
+        [&] {
+            writeSettings("\"ScreenSaverFile\"=\"" + m_movies[0].toUtf8() +
+                          "\"\r\n\"ScreenPlayMode\"=dword:00000001");
+            writeList(m_movies);
+        },
+        [&](bool finished) {
+            const bool movie = storedString(SettingsKeys::ScreenSaverFile) == m_movies[1];
+            const bool mode = storedInteger(SettingsKeys::ScreenPlayMode) == 2;
+            const QByteArray list = fileBytes(m_listFile);
+            const bool listAfter = list == listBytes({m_movies[0], m_movies[1]});
+            EXPECT_EQ(movie, mode) << "one value stored without the other";
+            EXPECT_TRUE(listAfter || list == listBytes(m_movies)) << list.constData();
+            // nimbra writes the values, then the list.
+            EXPECT_TRUE(!listAfter || movie);
+            EXPECT_TRUE(!finished || (movie && mode && listAfter));
+        });
     EXPECT_GE(calls, 2);
 }
 
@@ -577,6 +555,51 @@ TEST_F(SettingsDialog, optionsAreStoredAtOnceAndOutliveCancel)
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenRestore), 2);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayTime), 4);
     EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 1);
+}
+
+// Options OK as the test below has it killed, in a process of its own: each
+// of the three values changed from what that test stores before.
+TEST_F(SettingsDialog, DISABLED_optionsOkWithEveryValueChanged)
+{
+    auto form = startDialog();
+    whenShown(&m_optionsForm, [this] {
+        click(&m_optionsForm, "RadioRestore2");
+        m_optionsForm.UpDown1()->setValue(8);
+        click(&m_optionsForm, "RadioPlayCount1");
+        click(&m_optionsForm, "ButtonOk");
+    });
+    click(form.get(), "ButtonOptions");
+    ASSERT_EQ(storedInteger(SettingsKeys::ScreenPlayTime), 8);
+}
+
+TEST_F(SettingsDialog, optionsOkKilledAtAnyRenameStoresTheThreeValuesOrNone)
+{
+    const QByteArray before = "\"ScreenRestore\"=dword:00000001\r\n"
+                              "\"ScreenPlayCount\"=dword:00000002\r\n"
+                              "\"ScreenPlayTime\"=dword:00000005\r\n"
+                              "\"ScreenPlayMode\"=dword:00000003";
+    const int calls = killAtEachPut(
+        QStringLiteral("SettingsDialog.DISABLED_optionsOkWithEveryValueChanged"), m_dir.path(), 20,
+        [&] {
+            writeSettings(before);
+            writeList(m_movies);
+        },
+        [&](bool finished) {
+            const auto restore = storedInteger(SettingsKeys::ScreenRestore);
+            const auto count = storedInteger(SettingsKeys::ScreenPlayCount);
+            const auto minutes = storedInteger(SettingsKeys::ScreenPlayTime);
+            const bool none = restore == 1 && count == 2 && minutes == 5;
+            const bool all = restore == 2 && count == 1 && minutes == 8;
+            EXPECT_TRUE(none || all) << "restore " << restore.value_or(-1) << ", count "
+                                     << count.value_or(-1) << ", minutes " << minutes.value_or(-1);
+            EXPECT_TRUE(all || !finished);
+            // The rest of the file is whole, and the list is not written.
+            EXPECT_EQ(storedInteger(SettingsKeys::ScreenPlayMode), 3);
+            EXPECT_EQ(storedString(QStringLiteral("ApplicationDir")),
+                      QStringLiteral("/opt/lumet/"));
+            EXPECT_EQ(fileBytes(m_listFile), listBytes(m_movies));
+        });
+    EXPECT_GE(calls, 1);
 }
 
 enum class Stored

@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         // A step run in a process of its own works on its parent's files.
-        const QDir root(qEnvironmentVariable("LUMET_OPTIONS_ROOT", m_dir.path()));
+        const QDir root(qEnvironmentVariable("LUMET_STEP_ROOT", m_dir.path()));
         programDir = root.filePath(QStringLiteral("app")) + QLatin1Char('/');
         dataDir = root.filePath(QStringLiteral("data/Lumet")) + QLatin1Char('/');
         settingsPath = root.filePath(QStringLiteral("config/Orvane/registry.reg"));

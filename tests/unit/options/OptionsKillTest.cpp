@@ -5,16 +5,12 @@
 #include "OptionsFixture.h"
 
 #include "shared/RegFile.h"
+#include "support/KillAtEachPut.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QToolButton>
 
 namespace {
 
-// A file is put in place by a rename over the old one, or linked in where
-// there was none.
-const QString kPuttingInPlace = QStringLiteral("rename,renameat,renameat2,link,linkat");
 const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet");
 const QByteArray kMovies = "/m/a.swf\r\n/m/b.swf\r\n/m/c.swf\r\n";
 const QByteArray kTasks = "1,1,Night\\, off,1,,23,30,,\r\n0,5,Stretch,2,1,7,5,Stand up,\r\n";
@@ -110,51 +106,32 @@ TEST_F(OptionsKill, DISABLED_okWithEveryPageChanged)
 
 TEST_F(OptionsKill, aKillAtAnyRenameOfOkLeavesEachFileWholeAndTheValuesAllOrNone)
 {
-    const QString self = QCoreApplication::applicationFilePath();
-    int calls = 0;
-    for (int n = 1; n <= 30; ++n) {
-        SCOPED_TRACE("killed at call " + std::to_string(n));
-        writeSettings(settingsValues());
-        writeFile(movieListPath(), kMovies);
-        writeFile(taskFilePath(), kTasks);
-        QFile::remove(autostartPath);
-
-        QProcess step;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMET_OPTIONS_ROOT"), m_dir.path());
-        step.setProcessEnvironment(env);
-        step.start(QStringLiteral("strace"),
-                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=%1").arg(kPuttingInPlace),
-                    QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(kPuttingInPlace).arg(n),
-                    self, QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral("--gtest_filter=OptionsKill.DISABLED_okWithEveryPageChanged")});
-        ASSERT_TRUE(step.waitForFinished(120000));
-        const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
-
-        const bool movies = readFile(movieListPath()) == "/m/a.swf\r\n/m/c.swf\r\n";
-        const bool tasks = readFile(taskFilePath()) == "0,5,Stretch,2,1,7,5,Stand up,\r\n";
-        const bool entry = QFile::exists(autostartPath);
-        EXPECT_TRUE(movies || readFile(movieListPath()) == kMovies);
-        EXPECT_TRUE(tasks || readFile(taskFilePath()) == kTasks);
-        const int after = valuesAfter();
-        EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(kValues)))
-            << after << " of the values were stored";
-        // Each file is replaced only after the ones before it.
-        EXPECT_TRUE(!tasks || movies);
-        EXPECT_TRUE(!entry || tasks);
-        EXPECT_TRUE(after == 0 || entry);
-        if (finished) {
-            EXPECT_TRUE(movies && tasks && entry) << step.readAllStandardOutput().constData();
-            EXPECT_EQ(after, static_cast<int>(std::size(kValues)));
-            calls = n - 1;
-            break;
-        }
-        // strace ends as its traced process did: by the kill.
-        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
-            << step.readAllStandardOutput().constData();
-    }
+    const int calls = killAtEachPut(
+        QStringLiteral("OptionsKill.DISABLED_okWithEveryPageChanged"), m_dir.path(), 30,
+        [&] {
+            writeSettings(settingsValues());
+            writeFile(movieListPath(), kMovies);
+            writeFile(taskFilePath(), kTasks);
+            QFile::remove(autostartPath);
+        },
+        [&](bool finished) {
+            const bool movies = readFile(movieListPath()) == "/m/a.swf\r\n/m/c.swf\r\n";
+            const bool tasks = readFile(taskFilePath()) == "0,5,Stretch,2,1,7,5,Stand up,\r\n";
+            const bool entry = QFile::exists(autostartPath);
+            EXPECT_TRUE(movies || readFile(movieListPath()) == kMovies);
+            EXPECT_TRUE(tasks || readFile(taskFilePath()) == kTasks);
+            const int after = valuesAfter();
+            EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(kValues)))
+                << after << " of the values were stored";
+            // Each file is replaced only after the ones before it.
+            EXPECT_TRUE(!tasks || movies);
+            EXPECT_TRUE(!entry || tasks);
+            EXPECT_TRUE(after == 0 || entry);
+            if (finished) {
+                EXPECT_TRUE(movies && tasks && entry);
+                EXPECT_EQ(after, static_cast<int>(std::size(kValues)));
+            }
+        });
     // Two lists, the entry and the settings at least, each killed once.
     EXPECT_GE(calls, 4);
 }

@@ -12,13 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include "support/CaseName.h"
+#include "support/KillAtEachPut.h"
 
 #include <sys/stat.h>
 
@@ -349,58 +349,38 @@ TEST(FirstStartKill, aKillAtAnyRenameLeavesTheListWholeAndTheSevenValuesAllOrNon
     const QString movie = root + QStringLiteral("/app/ScreenSaver/a.swf");
     const QByteArray listBefore = (root + QStringLiteral("/kept.swf\r\n")).toUtf8();
     const QByteArray listAfter = listBefore + (movie + QStringLiteral("\r\n")).toUtf8();
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString puttingInPlace = QStringLiteral("rename,renameat,renameat2,link,linkat");
 
-    int calls = 0;
-    for (int n = 1; n <= 30; ++n) {
-        SCOPED_TRACE("killed at call " + std::to_string(n));
-        touch(settingsPath, setupSettingsBefore());
-        touch(listPath, listBefore);
-        touch(movie);
-
-        QProcess step;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMET_STEP_ROOT"), root);
-        step.setProcessEnvironment(env);
-        step.start(QStringLiteral("strace"),
-                   {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("-e"), QStringLiteral("trace=") + puttingInPlace,
-                    QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(puttingInPlace).arg(n),
-                    self, QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral("--gtest_filter=FirstStartKill.DISABLED_setUpOnRealFiles")});
-        ASSERT_TRUE(step.waitForFinished(120000));
-        const bool finished = step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0;
-
-        const QByteArray list = readFile(listPath);
-        EXPECT_TRUE(list == listBefore || list == listAfter) << list.constData();
-        const RegDocument doc = RegDocument::parse(readFile(settingsPath));
-        int after = 0;
-        for (const SetupValue& v : kSetupValues) {
-            const RegValue* value = doc.findValue(kKey, QLatin1String(v.name));
-            ASSERT_NE(value, nullptr) << v.name;
-            QVariant want = v.after;
-            if (want.typeId() == QMetaType::QString && !want.toString().isEmpty())
-                want = root + QLatin1Char('/') + want.toString();
-            const QVariant now = value->kind == RegValue::Kind::String
-                                     ? QVariant(value->text)
-                                     : QVariant(static_cast<int>(value->dword));
-            after += now == want;
-        }
-        EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(kSetupValues)))
-            << after << " of the seven were stored";
-        // The list is in place before any value names it.
-        EXPECT_TRUE(after == 0 || list == listAfter);
-        if (finished) {
-            EXPECT_EQ(after, static_cast<int>(std::size(kSetupValues)))
-                << step.readAllStandardOutput().constData();
-            calls = n - 1;
-            break;
-        }
-        EXPECT_EQ(step.exitStatus(), QProcess::CrashExit)
-            << step.readAllStandardOutput().constData();
-    }
+    const int calls = killAtEachPut(
+        QStringLiteral("FirstStartKill.DISABLED_setUpOnRealFiles"), root, 30,
+        [&] {
+            touch(settingsPath, setupSettingsBefore());
+            touch(listPath, listBefore);
+            touch(movie);
+        },
+        [&](bool finished) {
+            const QByteArray list = readFile(listPath);
+            EXPECT_TRUE(list == listBefore || list == listAfter) << list.constData();
+            const RegDocument doc = RegDocument::parse(readFile(settingsPath));
+            int after = 0;
+            for (const SetupValue& v : kSetupValues) {
+                const RegValue* value = doc.findValue(kKey, QLatin1String(v.name));
+                ASSERT_NE(value, nullptr) << v.name;
+                QVariant want = v.after;
+                if (want.typeId() == QMetaType::QString && !want.toString().isEmpty())
+                    want = root + QLatin1Char('/') + want.toString();
+                const QVariant now = value->kind == RegValue::Kind::String
+                                         ? QVariant(value->text)
+                                         : QVariant(static_cast<int>(value->dword));
+                after += now == want;
+            }
+            EXPECT_TRUE(after == 0 || after == static_cast<int>(std::size(kSetupValues)))
+                << after << " of the seven were stored";
+            // The list is in place before any value names it.
+            EXPECT_TRUE(after == 0 || list == listAfter);
+            if (finished) {
+                EXPECT_EQ(after, static_cast<int>(std::size(kSetupValues)));
+            }
+        });
     // The list and the settings at least, each killed once.
     EXPECT_GE(calls, 2);
 }
