@@ -95,7 +95,6 @@ protected:
         ASSERT_NE(m_nimbra, nullptr);
         ASSERT_TRUE(m_desktop->waitUntil([&] { return cover().has_value(); }))
             << m_desktop->programLog(m_nimbra).toStdString();
-        m_covered = m_started.elapsed();
     }
 
     std::optional<Window> windowOf(QProcess* p, const QRect& geometry) const
@@ -153,7 +152,6 @@ protected:
     QString m_movies;
     QProcess* m_nimbra = nullptr;
     QElapsedTimer m_started;
-    qint64 m_covered = 0;
 };
 
 TEST_F(NimbraDesktop, OrderModePlaysAfterTheStoredMovieAndALetterStoresIt)
@@ -187,16 +185,23 @@ TEST_F(NimbraDesktop, AMissingListEntryIsSkipped)
 TEST_F(NimbraDesktop, InputInTheFirstTwoSecondsIsIgnored)
 {
     writeSettings("\"ScreenRestore\"=dword:00000002\r\n");
+    // The player counts its grace from just before it shows its cover, not
+    // from the process's start (which a loaded machine stretches): input
+    // sent as soon as the cover appears is well inside it.
     startCovered();
-    if (m_covered > 1200)
-        GTEST_SKIP() << "the cover took " << m_covered << " ms: too late to test the grace";
+    QElapsedTimer sinceCover;
+    sinceCover.start();
     m_desktop->key(QStringLiteral("a"));
     m_desktop->moveMouse({100, 100});
     m_desktop->moveMouse({300, 300});
     m_desktop->click({300, 300});
-    // Still there at the end of the grace.
-    EXPECT_FALSE(endsWithin(m_nimbra, std::max<int>(0, 1900 - int(m_started.elapsed()))));
-    EXPECT_FALSE(ended(m_nimbra));
+    // Still there once the grace is over, with time for input the busy
+    // player took late.
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return sinceCover.elapsed() > AfterGraceMs; }));
+    EXPECT_FALSE(endsWithin(m_nimbra, 1500)) << "input in the grace ended it";
+    // The same input ends it now: the grace, not a lost input, kept it.
+    ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return ended(m_nimbra); }));
+    EXPECT_EQ(m_nimbra->exitCode(), 0);
 }
 
 TEST_F(NimbraDesktop, TheMouseEndsItOnlyWhenAsked)

@@ -208,8 +208,17 @@ TEST_P(BrokenMovieTest, NeverReadyAndTheNextMovieStillPlays)
     swfmake::Movie movie = plainMovie(24);
     movie.compress = true;
     const QByteArray good = swfmake::writeMovie(movie);
+    int loads = 0;
+    QObject::connect(page(), &QWebEnginePage::loadFinished, page(), [&](bool) { ++loads; });
     m_flash->SetMovie(writeFile(QStringLiteral("broken.swf"), GetParam().bytes(good)));
-    pumpEvents(6000);
+    // The load has ended once the page shown for the file has: a page
+    // without a player has nothing left that could report.
+    ASSERT_TRUE(waitFor([&] { return loads > 0; })) << "the page for the file never loaded";
+    const auto players = runPageScript(
+        page(), QStringLiteral("document.querySelectorAll('ruffle-player').length"), kTimeoutMs);
+    ASSERT_TRUE(players.has_value());
+    EXPECT_EQ(players->toInt(), 0) << "a player took the file";
+    QCoreApplication::processEvents(); // a ready state already on its way
     EXPECT_EQ(m_readyCount, 0);
     EXPECT_EQ(m_flash->FrameNum(), -1);
     EXPECT_EQ(m_flash->TotalFrames(), 0);

@@ -656,8 +656,15 @@ protected:
         m_appearance.wallpaperReads = 0;
     }
 
-    // Lets a whole watch interval and more pass.
-    static void settle() { pumpEvents(1500); }
+    // Waits until the watch's timer has run out: the ticks the changes told
+    // have all run and none is due, so the counts are final. A watch that
+    // keeps starting its timer again never gets there.
+    void settle()
+    {
+        QCoreApplication::processEvents(); // what a notification may have posted
+        ASSERT_TRUE(waitFor([this] { return !m_stage->Timer3().isActive(); }, 10000))
+            << "the watch keeps ticking";
+    }
 };
 
 TEST_F(WatchNotified, aChangeToldRebuildsOnceAndTheWatchThenSleeps)
