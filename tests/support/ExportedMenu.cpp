@@ -42,10 +42,11 @@ std::optional<std::vector<ExportedMenuItem>> readExportedMenu(const SessionToolR
                                  QStringLiteral("/StatusNotifierWatcher"), properties,
                                  {QStringLiteral("org.kde.StatusNotifierWatcher"),
                                   QStringLiteral("RegisteredStatusNotifierItems")});
-    // (<['org.kde.StatusNotifierItem-123-1/StatusNotifierItem']>,) or a
-    // unique name (':1.29/StatusNotifierItem').
+    // (<['org.kde.StatusNotifierItem-123-1/StatusNotifierItem']>,), a
+    // unique name (':1.29/StatusNotifierItem'), or name and path joined by
+    // an '@' (':1.22@/StatusNotifierItem', GNOME's tray extension).
     const QRegularExpressionMatch item =
-        QRegularExpression(QStringLiteral("'([^'/]+)(/[^']*)'")).match(items.value_or(QString()));
+        QRegularExpression(QStringLiteral("'([^'/@]+)@?(/[^']*)'")).match(items.value_or(QString()));
     if (!item.hasMatch())
         return std::nullopt;
     const QString service = item.captured(1);
