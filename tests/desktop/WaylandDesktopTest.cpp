@@ -409,10 +409,12 @@ protected:
     }
 
     // Right-clicks the icon; `menu` is the box of the pixels that changed
-    // outside the panel, which lies against the icon (a menu placed elsewhere
+    // outside the panel and the character (whose frames change by
+    // themselves), which lies against the icon (a menu placed elsewhere
     // would not).
     void openMenu(const QRect& icon, QRect* menu)
     {
+        const QRect character(kCorner, kDefaultMovie.size);
         const QImage before = m_desktop->screenshot();
         ASSERT_FALSE(before.isNull());
         ASSERT_TRUE(m_desktop->click(icon.center(), Qt::RightButton));
@@ -424,7 +426,8 @@ protected:
                 QRect changed;
                 for (int y = 0; y < shot.height(); y += 2)
                     for (int x = 0; x < shot.width(); x += 2)
-                        if (shot.pixel(x, y) != before.pixel(x, y) && !panel().contains(x, y))
+                        if (shot.pixel(x, y) != before.pixel(x, y) && !panel().contains(x, y) &&
+                            !character.contains(x, y))
                             changed |= QRect(x, y, 2, 2);
                 *menu = changed;
                 return menu->width() > 80 && menu->height() > 120;
