@@ -372,11 +372,12 @@ TEST_P(WaylandLumet, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEnd
     const auto clear = {QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
                         QStringLiteral("BackSpace"), QStringLiteral("BackSpace")};
     ASSERT_NO_FATAL_FAILURE(type(clear));
-    ASSERT_NO_FATAL_FAILURE(type({QStringLiteral("x"), QStringLiteral("w"), QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        type({QStringLiteral("x"), QStringLiteral("w"), QStringLiteral("Return")}));
     ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt(); }, 30000))
         << "Return did not close the prompt";
-    EXPECT_FALSE(m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; },
-                                      3000))
+    EXPECT_FALSE(
+        m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; }, 3000))
         << "a wrong password ended the screen saver";
     EXPECT_TRUE(m_desktop->waitUntil([&] { return covered(); }, 30000, 500))
         << "a wrong password uncovered the screen";
@@ -384,7 +385,8 @@ TEST_P(WaylandLumet, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEnd
     asked = openPrompt();
     ASSERT_TRUE(asked) << "no prompt again after a wrong password";
     ASSERT_NO_FATAL_FAILURE(type(clear));
-    ASSERT_NO_FATAL_FAILURE(type({QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")}));
+    ASSERT_NO_FATAL_FAILURE(
+        type({QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")}));
     EXPECT_TRUE(
         m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; }, 30000))
         << "the right password did not end the screen saver";
@@ -448,8 +450,8 @@ protected:
     // reads them on the session bus.
     bool everyItemEnabled(bool enabled)
     {
-        const auto menu = readExportedMenu(
-            [&](const QString& program, const QStringList& args, QByteArray* out) {
+        const auto menu =
+            readExportedMenu([&](const QString& program, const QStringList& args, QByteArray* out) {
                 return m_desktop->runTool(program, args, out, 10000);
             });
         if (!menu)

@@ -8,8 +8,9 @@
 
 namespace {
 
-std::optional<QString> gdbusCall(const SessionToolRunner& runTool, const QString& dest, const QString& path,
-                                 const QString& method, const QStringList& args)
+std::optional<QString> gdbusCall(const SessionToolRunner& runTool, const QString& dest,
+                                 const QString& path, const QString& method,
+                                 const QStringList& args)
 {
     QByteArray out;
     QStringList call{QStringLiteral("call"),
@@ -45,8 +46,8 @@ std::optional<std::vector<ExportedMenuItem>> readExportedMenu(const SessionToolR
     // (<['org.kde.StatusNotifierItem-123-1/StatusNotifierItem']>,), a
     // unique name (':1.29/StatusNotifierItem'), or name and path joined by
     // an '@' (':1.22@/StatusNotifierItem', GNOME's tray extension).
-    const QRegularExpressionMatch item =
-        QRegularExpression(QStringLiteral("'([^'/@]+)@?(/[^']*)'")).match(items.value_or(QString()));
+    const QRegularExpressionMatch item = QRegularExpression(QStringLiteral("'([^'/@]+)@?(/[^']*)'"))
+                                             .match(items.value_or(QString()));
     if (!item.hasMatch())
         return std::nullopt;
     const QString service = item.captured(1);
