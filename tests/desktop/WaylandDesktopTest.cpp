@@ -360,15 +360,30 @@ TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
 // With an exit password, a key through the compositor brings up the prompt
 // over the covers, which still hide the panel or top bar; a wrong password
 // leaves the screen covered, the right one ends the saver.
-TEST_P(WaylandLumet, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEndsIt)
+// On the desktops with a tray, as people set them up (Plasma, GNOME with its
+// tray extension).
+class WaylandSaverPassword : public WaylandLumet
+{
+};
+
+TEST_P(WaylandSaverPassword, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(prepareNimbra("pw"));
     ASSERT_NO_FATAL_FAILURE(startCovering());
 
     std::optional<Window> asked = openPrompt();
     ASSERT_TRUE(asked) << "no password prompt after a key";
-    EXPECT_TRUE(m_desktop->waitUntil([&] { return covered(asked->geometry); }, 30000, 500))
-        << "the desktop shows around the prompt";
+    // Drawn over the covers, and nothing else shows.
+    EXPECT_TRUE(m_desktop->waitUntil(
+        [&] {
+            const QImage shot = m_desktop->screenshot();
+            const QRect r = asked->geometry;
+            return !shot.isNull() && pixelsLike(shot, r, Qt::black) < r.width() * r.height() / 2 &&
+                   covered(r);
+        },
+        30000, 500))
+        << "the prompt does not show over the covers, or the desktop shows around it: "
+        << m_desktop->saveScreenshot(QStringLiteral("prompt")).toStdString();
     const auto clear = {QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
                         QStringLiteral("BackSpace"), QStringLiteral("BackSpace")};
     ASSERT_NO_FATAL_FAILURE(type(clear));
@@ -391,6 +406,9 @@ TEST_P(WaylandLumet, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEnd
         m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; }, 30000))
         << "the right password did not end the screen saver";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSaverPassword,
+                         ::testing::Values(Kind::Plasma, Kind::GnomeWithTray), kindName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandLumet,
                          ::testing::Values(Kind::Plasma, Kind::Gnome, Kind::GnomeWithTray),
