@@ -4,6 +4,7 @@
 // XWayland, driven through each compositor's own input and checked on its own
 // screenshots (support/WaylandDesktop).
 #include "support/WaylandDesktop.h"
+#include "support/ExportedMenu.h"
 #include "support/LumetDesktopFixture.h"
 #include "support/LumetSettingsFile.h"
 
@@ -30,6 +31,11 @@ using Window = WaylandDesktop::Window;
 const QString Lumet = QStringLiteral(LUMET_APP_DIR "/lumet");
 const QString Nimbra = QStringLiteral(LUMET_APP_DIR "/nimbra");
 const QPoint kCorner(300, 200); // where the stage is stored to stand
+const QStringList kTrayCaptions = {
+    QStringLiteral("About ..."),        QStringLiteral("Lumet Files"),
+    QStringLiteral("Hide Lumet"),       QStringLiteral("Start Screen Saver"),
+    QStringLiteral("Start Task Timer"), QStringLiteral("Date and Time ..."),
+    QStringLiteral("Options ..."),      QStringLiteral("Exit")};
 // The web engine's first frame on a loaded machine.
 constexpr int FirstFrameMs = 90000;
 
@@ -159,8 +165,12 @@ protected:
             FirstFrameMs, 500);
     }
 
-    void prepareNimbra();
-    bool covered();
+    void prepareNimbra(const QByteArray& password = {});
+    bool covered(const QRect& except = {});
+    void startCovering();
+    std::optional<Window> prompt() const;
+    std::optional<Window> openPrompt();
+    void type(const QStringList& keys);
 
     std::unique_ptr<WaylandDesktop> m_desktop;
     QProcess* m_lumet = nullptr;
@@ -255,8 +265,9 @@ TEST_P(WaylandLumet, wallpaperSetThroughTheDesktopsSettingsShowsAroundTheCharact
         << "the new wallpaper did not show around the character within 5 s";
 }
 
-// The screen saver with one (empty) movie in its list.
-void WaylandLumet::prepareNimbra()
+// The screen saver with one (empty) movie in its list, and `password` to
+// end it when one is given.
+void WaylandLumet::prepareNimbra(const QByteArray& password)
 {
     const QString movies = m_desktop->root() + QStringLiteral("/movies/");
     ASSERT_TRUE(QDir().mkpath(movies));
@@ -266,26 +277,28 @@ void WaylandLumet::prepareNimbra()
     const DataFolder data(m_desktop->dataHome() + QStringLiteral("/Lumet"));
     ASSERT_TRUE(data.make());
     SaveTextList(data.movieListFile(), {movies + QStringLiteral("A.swf")});
-    settings().write(QStringLiteral(LUMET_APP_DIR "/"),
-                     "\"ScreenSaverFile\"=\"" + (movies + "A.swf").toUtf8() + "\"\r\n");
+    QByteArray values = "\"ScreenSaverFile\"=\"" + (movies + "A.swf").toUtf8() + "\"\r\n";
+    if (!password.isEmpty())
+        values += "\"ScreenPassword\"=\"" + password + "\"\r\n";
+    settings().write(QStringLiteral(LUMET_APP_DIR "/"), values);
 }
 
-// Black over everything, the shell's own panel or top bar included.
-bool WaylandLumet::covered()
+// Black over everything, the shell's own panel or top bar included; only
+// `except` (the password prompt) may show.
+bool WaylandLumet::covered(const QRect& except)
 {
     const QImage shot = m_desktop->screenshot();
     if (shot.isNull())
         return false;
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
-            if (qGray(shot.pixel(x, y)) > 24)
+            if (!except.contains(x, y) && qGray(shot.pixel(x, y)) > 24)
                 return false;
     return true;
 }
 
-TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
+void WaylandLumet::startCovering()
 {
-    ASSERT_NO_FATAL_FAILURE(prepareNimbra());
     m_nimbra = m_desktop->startProgram(Nimbra, {QStringLiteral("/s")});
     ASSERT_NE(m_nimbra, nullptr);
     ASSERT_TRUE(m_desktop->waitUntil([&] { return covered(); }, FirstFrameMs, 500))
@@ -297,6 +310,42 @@ TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
             EXPECT_TRUE(w.netWmState.contains(QLatin1String(state)))
                 << w.netWmState.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// The password prompt: unmanaged, as the covers are, and smaller.
+std::optional<Window> WaylandLumet::prompt() const
+{
+    for (const Window& w : m_desktop->popupsOf(m_nimbra->processId()))
+        if (w.name == QLatin1String("Restore Password") &&
+            w.geometry.width() < m_desktop->screenSize().width())
+            return w;
+    return std::nullopt;
+}
+
+// Presses a letter until the prompt is up (keys in the first two seconds are
+// ignored, and the web engine's start may hold the saver up for long).
+std::optional<Window> WaylandLumet::openPrompt()
+{
+    std::optional<Window> p;
+    m_desktop->waitUntil(
+        [&] {
+            p = prompt();
+            return p || (m_desktop->key(QStringLiteral("a")) && false);
+        },
+        FirstFrameMs, 1000);
+    return p;
+}
+
+void WaylandLumet::type(const QStringList& keys)
+{
+    for (const QString& k : keys)
+        ASSERT_TRUE(m_desktop->key(k)) << k.toStdString();
+}
+
+TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareNimbra());
+    ASSERT_NO_FATAL_FAILURE(startCovering());
 
     // Keys in the first two seconds are ignored: pressed until one counts.
     EXPECT_TRUE(m_desktop->waitUntil(
@@ -307,6 +356,64 @@ TEST_P(WaylandLumet, nimbraCoversTheScreenAndEndsOnAKey)
         FirstFrameMs, 1000))
         << "a key did not end the screen saver";
 }
+
+// With an exit password, a key through the compositor brings up the prompt
+// over the covers, which still hide the panel or top bar; a wrong password
+// leaves the screen covered, the right one ends the saver.
+// On the desktops with a tray, as people set them up (Plasma, GNOME with its
+// tray extension).
+class WaylandSaverPassword : public WaylandLumet
+{
+};
+
+TEST_P(WaylandSaverPassword, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPasswordEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareNimbra("pw"));
+    ASSERT_NO_FATAL_FAILURE(startCovering());
+
+    std::optional<Window> asked = openPrompt();
+    ASSERT_TRUE(asked) << "no password prompt after a key";
+    // Drawn over the covers, and nothing else shows.
+    EXPECT_TRUE(m_desktop->waitUntil(
+        [&] {
+            const QImage shot = m_desktop->screenshot();
+            const QRect r = asked->geometry;
+            return !shot.isNull() && pixelsLike(shot, r, Qt::black) < r.width() * r.height() / 2 &&
+                   covered(r);
+        },
+        30000, 500))
+        << "the prompt does not show over the covers, or the desktop shows around it: "
+        << m_desktop->saveScreenshot(QStringLiteral("prompt")).toStdString();
+    const auto clear = {QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                        QStringLiteral("BackSpace"), QStringLiteral("BackSpace")};
+    ASSERT_NO_FATAL_FAILURE(type(clear));
+    ASSERT_NO_FATAL_FAILURE(
+        type({QStringLiteral("x"), QStringLiteral("w"), QStringLiteral("Return")}));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return !prompt(); }, 30000))
+        << "Return did not close the prompt";
+    EXPECT_FALSE(
+        m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; }, 3000))
+        << "a wrong password ended the screen saver";
+    EXPECT_TRUE(m_desktop->waitUntil([&] { return covered(); }, 30000, 500))
+        << "a wrong password uncovered the screen";
+
+    asked = openPrompt();
+    ASSERT_TRUE(asked) << "no prompt again after a wrong password";
+    ASSERT_NO_FATAL_FAILURE(type(clear));
+    ASSERT_NO_FATAL_FAILURE(
+        type({QStringLiteral("p"), QStringLiteral("w"), QStringLiteral("Return")}));
+    EXPECT_TRUE(
+        m_desktop->waitUntil([&] { return m_nimbra->state() == QProcess::NotRunning; }, 30000))
+        << "the right password did not end the screen saver";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSaverPassword, ::testing::Values(Kind::Plasma), kindName);
+// On GNOME, on a loaded machine, keys sent through Mutter sometimes stop
+// reaching nimbra once its prompt has been up (the prompt then times out
+// after 30 s, or a wrong password leaves no way to a new one): run by hand
+// with --gtest_also_run_disabled_tests until that is mended.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, WaylandSaverPassword,
+                         ::testing::Values(Kind::GnomeWithTray, Kind::Gnome), kindName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandLumet,
                          ::testing::Values(Kind::Plasma, Kind::Gnome, Kind::GnomeWithTray),
@@ -324,6 +431,63 @@ protected:
         const QSize s = m_desktop->screenSize();
         return GetParam() == Kind::Plasma ? QRect(0, s.height() - 44, s.width(), 44)
                                           : QRect(s.width() / 2, 0, s.width() / 2, 32);
+    }
+
+    // Right-clicks the icon; `menu` is the box of the pixels that changed
+    // outside the panel and the character (whose frames change by
+    // themselves), which lies against the icon (a menu placed elsewhere
+    // would not).
+    void openMenu(const QRect& icon, QRect* menu)
+    {
+        const QRect character(kCorner, kDefaultMovie.size);
+        const QImage before = m_desktop->screenshot();
+        ASSERT_FALSE(before.isNull());
+        ASSERT_TRUE(m_desktop->click(icon.center(), Qt::RightButton));
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] {
+                const QImage shot = m_desktop->screenshot();
+                if (shot.isNull())
+                    return false;
+                QRect changed;
+                for (int y = 0; y < shot.height(); y += 2)
+                    for (int x = 0; x < shot.width(); x += 2)
+                        if (shot.pixel(x, y) != before.pixel(x, y) && !panel().contains(x, y) &&
+                            !character.contains(x, y))
+                            changed |= QRect(x, y, 2, 2);
+                *menu = changed;
+                return menu->width() > 80 && menu->height() > 120;
+            },
+            30000, 500))
+            << "no menu opened";
+    }
+
+    std::optional<Window> aboutBox() const
+    {
+        for (const Window& w : m_desktop->windowsOf(m_lumet->processId()))
+            if (w.viewable && w.name == QLatin1String("About"))
+                return w;
+        return std::nullopt;
+    }
+
+    // The exported menu's own items (the submenu's left out), as the panel
+    // reads them on the session bus.
+    bool everyItemEnabled(bool enabled)
+    {
+        const auto menu =
+            readExportedMenu([&](const QString& program, const QStringList& args, QByteArray* out) {
+                return m_desktop->runTool(program, args, out, 10000);
+            });
+        if (!menu)
+            return false;
+        QStringList labels;
+        for (const ExportedMenuItem& item : *menu) {
+            if (item.depth != 0 || item.label.isEmpty())
+                continue;
+            labels.append(item.label);
+            if (item.enabled != enabled)
+                return false;
+        }
+        return labels == kTrayCaptions;
     }
 };
 
@@ -347,7 +511,9 @@ TEST_P(WaylandTray, trayIconAppearsInThePanel)
 }
 
 // The panel shows the menu the icon exports (Plasma and the GNOME extension
-// draw it themselves), next to the icon; a command chosen there works.
+// draw it themselves), next to the icon; a command chosen there works, and
+// while the About box it opened is up every item the panel reads from the
+// bus is disabled, until the box is closed.
 TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
 {
     ASSERT_NE(startLumet(), nullptr);
@@ -360,33 +526,33 @@ TEST_P(WaylandTray, rightClickOnTheIconOpensTheMenuThereAndACommandWorks)
         },
         FirstFrameMs, 500));
     ASSERT_TRUE(waitForCharacter());
-    const QImage before = m_desktop->screenshot();
-    ASSERT_TRUE(m_desktop->click(icon.center(), Qt::RightButton));
-    // What the click opened: the box of the pixels that changed, which lies
-    // against the icon (a menu placed elsewhere would not).
+    EXPECT_TRUE(m_desktop->waitUntil([&] { return everyItemEnabled(true); }))
+        << "the exported menu is not the tray menu, all enabled";
+
     QRect menu;
-    ASSERT_TRUE(m_desktop->waitUntil(
-        [&] {
-            const QImage shot = m_desktop->screenshot();
-            if (shot.isNull())
-                return false;
-            QRect changed;
-            for (int y = 0; y < shot.height(); y += 2)
-                for (int x = 0; x < shot.width(); x += 2)
-                    if (shot.pixel(x, y) != before.pixel(x, y) && !panel().contains(x, y))
-                        changed |= QRect(x, y, 2, 2);
-            menu = changed;
-            return menu.width() > 80 && menu.height() > 120;
-        },
-        30000, 500))
-        << "no menu opened";
+    ASSERT_NO_FATAL_FAILURE(openMenu(icon, &menu));
     EXPECT_LT(std::abs(menu.center().x() - icon.center().x()), menu.width())
         << "the menu is away from the icon";
     const int gap =
         GetParam() == Kind::Plasma ? icon.top() - menu.bottom() : menu.top() - icon.bottom();
     EXPECT_LT(std::abs(gap), 40) << "the menu is away from the icon";
 
-    // "Hide Lumet", the menu's third item, by the keyboard.
+    // "About ...", the first item, by the keyboard: a modal step.
+    for (const char* k : {"Down", "Return"})
+        ASSERT_TRUE(m_desktop->shellKey(QLatin1String(k)));
+    ASSERT_TRUE(m_desktop->waitUntil([&] { return aboutBox().has_value(); }, 30000))
+        << "About ... opened no box";
+    EXPECT_TRUE(m_desktop->waitUntil([&] { return everyItemEnabled(false); }))
+        << "an item is enabled while the About box is up";
+    ASSERT_TRUE(m_desktop->waitUntil(
+        [&] { return !aboutBox() || (m_desktop->key(QStringLiteral("Escape")) && false); }, 30000,
+        1000))
+        << "Escape did not close the About box";
+    EXPECT_TRUE(m_desktop->waitUntil([&] { return everyItemEnabled(true); }))
+        << "the items are not enabled again after the About box";
+
+    // "Hide Lumet", the menu's third item.
+    ASSERT_NO_FATAL_FAILURE(openMenu(icon, &menu));
     for (const char* k : {"Down", "Down", "Down", "Return"})
         ASSERT_TRUE(m_desktop->shellKey(QLatin1String(k)));
     EXPECT_TRUE(m_desktop->waitUntil([&] { return !stage(); }, 30000)) << "Hide Lumet did not hide";

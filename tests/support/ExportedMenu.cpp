@@ -8,8 +8,9 @@
 
 namespace {
 
-std::optional<QString> gdbusCall(DesktopSession& desktop, const QString& dest, const QString& path,
-                                 const QString& method, const QStringList& args)
+std::optional<QString> gdbusCall(const SessionToolRunner& runTool, const QString& dest,
+                                 const QString& path, const QString& method,
+                                 const QStringList& args)
 {
     QByteArray out;
     QStringList call{QStringLiteral("call"),
@@ -21,7 +22,7 @@ std::optional<QString> gdbusCall(DesktopSession& desktop, const QString& dest, c
                      QStringLiteral("--method"),
                      method,
                      QStringLiteral("--")};
-    if (desktop.runTool(QStringLiteral("gdbus"), call + args, &out, 10000) != 0)
+    if (runTool(QStringLiteral("gdbus"), call + args, &out) != 0)
         return std::nullopt;
     return QString::fromUtf8(out);
 }
@@ -30,26 +31,34 @@ std::optional<QString> gdbusCall(DesktopSession& desktop, const QString& dest, c
 
 std::optional<std::vector<ExportedMenuItem>> readExportedMenu(DesktopSession& desktop)
 {
+    return readExportedMenu([&](const QString& program, const QStringList& args, QByteArray* out) {
+        return desktop.runTool(program, args, out, 10000);
+    });
+}
+
+std::optional<std::vector<ExportedMenuItem>> readExportedMenu(const SessionToolRunner& runTool)
+{
     const QString properties = QStringLiteral("org.freedesktop.DBus.Properties.Get");
-    const auto items = gdbusCall(desktop, QStringLiteral("org.kde.StatusNotifierWatcher"),
+    const auto items = gdbusCall(runTool, QStringLiteral("org.kde.StatusNotifierWatcher"),
                                  QStringLiteral("/StatusNotifierWatcher"), properties,
                                  {QStringLiteral("org.kde.StatusNotifierWatcher"),
                                   QStringLiteral("RegisteredStatusNotifierItems")});
-    // (<['org.kde.StatusNotifierItem-123-1/StatusNotifierItem']>,) or a
-    // unique name (':1.29/StatusNotifierItem').
-    const QRegularExpressionMatch item =
-        QRegularExpression(QStringLiteral("'([^'/]+)(/[^']*)'")).match(items.value_or(QString()));
+    // (<['org.kde.StatusNotifierItem-123-1/StatusNotifierItem']>,), a
+    // unique name (':1.29/StatusNotifierItem'), or name and path joined by
+    // an '@' (':1.22@/StatusNotifierItem', GNOME's tray extension).
+    const QRegularExpressionMatch item = QRegularExpression(QStringLiteral("'([^'/@]+)@?(/[^']*)'"))
+                                             .match(items.value_or(QString()));
     if (!item.hasMatch())
         return std::nullopt;
     const QString service = item.captured(1);
     const auto menuPath =
-        gdbusCall(desktop, service, item.captured(2), properties,
+        gdbusCall(runTool, service, item.captured(2), properties,
                   {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
     const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("objectpath '([^']+)'"))
                                              .match(menuPath.value_or(QString()));
     if (!path.hasMatch() || path.captured(1) == QLatin1String("/NO_DBUSMENU"))
         return std::nullopt;
-    auto layout = gdbusCall(desktop, service, path.captured(1),
+    auto layout = gdbusCall(runTool, service, path.captured(1),
                             QStringLiteral("com.canonical.dbusmenu.GetLayout"),
                             {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]")});
     if (!layout)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,3 +23,9 @@ struct ExportedMenuItem
 // bus: its `Menu` path, then GetLayout. nullopt when no item is registered
 // or it exports no menu.
 std::optional<std::vector<ExportedMenuItem>> readExportedMenu(DesktopSession& desktop);
+
+// The same on any desktop: `runTool` runs a tool on its session bus and
+// returns its exit code, its output in `out`.
+using SessionToolRunner =
+    std::function<int(const QString& program, const QStringList& args, QByteArray* out)>;
+std::optional<std::vector<ExportedMenuItem>> readExportedMenu(const SessionToolRunner& runTool);

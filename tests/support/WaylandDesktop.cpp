@@ -43,8 +43,9 @@ struct KeyCodes
     unsigned keysym;
 };
 constexpr KeyCodes kKeys[] = {
-    {"Escape", 1, 0xff1b},  {"Return", 28, 0xff0d}, {"Down", 108, 0xff54},
-    {"Super", 125, 0xffeb}, {"Shift", 42, 0xffe1},  {"a", 30, 0x61},
+    {"Escape", 1, 0xff1b}, {"Return", 28, 0xff0d},    {"Down", 108, 0xff54}, {"Super", 125, 0xffeb},
+    {"Shift", 42, 0xffe1}, {"a", 30, 0x61},           {"p", 25, 0x70},       {"w", 17, 0x77},
+    {"x", 45, 0x78},       {"BackSpace", 14, 0xff08},
 };
 
 std::function<void()> dieWithParent()

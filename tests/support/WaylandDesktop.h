@@ -105,8 +105,8 @@ public:
     QString saveScreenshot(const QString& name);
 
     // Pointer and keys through the compositor. Key names: "Escape",
-    // "Return", "Down", "Super", "a". On Plasma keys for XWayland windows go
-    // through XTest (KWin's fake keys reach only native surfaces).
+    // "Return", "Down", "Super", "BackSpace", "a", "p", "w", "x". On Plasma keys for XWayland
+    // windows go through XTest (KWin's fake keys reach only native surfaces).
     bool moveMouse(const QPoint& to);
     bool click(const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
     bool key(const QString& name);
