@@ -37,7 +37,11 @@ X11ScreenGuard::X11ScreenGuard()
     m_soon.setSingleShot(true);
     connect(&m_soon, &QTimer::timeout, this, &X11ScreenGuard::check);
     m_watch.setInterval(WatchMs);
-    connect(&m_watch, &QTimer::timeout, this, &X11ScreenGuard::schedule);
+    m_compositorFocus = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        m_refocus = m_compositorFocus;
+        schedule();
+    });
     if (m_connection)
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -242,7 +246,10 @@ void X11ScreenGuard::check()
 
     Reply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(m_connection, focusCookie, nullptr));
-    if (!focus || focus->focus != ids.back())
+    if (m_refocus && focus && focus->focus == ids.back())
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    if (!focus || focus->focus != ids.back() || m_refocus)
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, ids.back(), XCB_CURRENT_TIME);
+    m_refocus = false;
     xcb_flush(m_connection);
 }

@@ -51,5 +51,10 @@ private:
     QList<QPointer<QWidget>> m_windows;
     QTimer m_soon;  // the next check, no sooner than MinGapMs after the last
     QTimer m_watch; // the check twice a second
+    // A Wayland compositor gives the X server the keyboard only while it
+    // sees one of its windows focused: twice a second the focus is given
+    // to the topmost kept window afresh, which it then sees.
+    bool m_compositorFocus = false;
+    bool m_refocus = false;
     QElapsedTimer m_lastCheck;
 };

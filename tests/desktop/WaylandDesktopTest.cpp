@@ -407,13 +407,9 @@ TEST_P(WaylandSaverPassword, nimbraWithAPasswordCoversThePanelAndOnlyTheRightPas
         << "the right password did not end the screen saver";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSaverPassword, ::testing::Values(Kind::Plasma), kindName);
-// On GNOME, on a loaded machine, keys sent through Mutter sometimes stop
-// reaching nimbra once its prompt has been up (the prompt then times out
-// after 30 s, or a wrong password leaves no way to a new one): run by hand
-// with --gtest_also_run_disabled_tests until that is mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, WaylandSaverPassword,
-                         ::testing::Values(Kind::GnomeWithTray, Kind::Gnome), kindName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSaverPassword,
+                         ::testing::Values(Kind::Plasma, Kind::Gnome, Kind::GnomeWithTray),
+                         kindName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WaylandLumet,
                          ::testing::Values(Kind::Plasma, Kind::Gnome, Kind::GnomeWithTray),
