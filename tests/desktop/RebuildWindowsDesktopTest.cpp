@@ -34,6 +34,20 @@ void PrintTo(const WindowsCase& c, std::ostream* os)
 class RebuildWindows : public LumetDesktopFixture, public ::testing::WithParamInterface<WindowsCase>
 {
 protected:
+    // Drags the character from its first place to kDropped and waits until
+    // the stage is built and drawn there.
+    void dragAndWaitForTheRebuild()
+    {
+        const QDateTime dragged = QDateTime::currentDateTime();
+        drag(kStage.center(), kDropped.center());
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_desktop.waitUntil([&] {
+            return QFileInfo(backdropFile()).lastModified() > dragged;
+        })) << "no rebuild after the drag";
+        ASSERT_TRUE(waitForMovieDrawn(kDropped, kDefaultMovie)) << describeStage(lumetPid());
+    }
+
     RebuildWindows() : LumetDesktopFixture(DesktopSession::Options{.desktop = GetParam().desktop})
     {
     }
@@ -118,14 +132,7 @@ TEST_P(RebuildWindows, windowsComeBackAsTheyWereAfterEachCopy)
     EXPECT_TRUE(m_desktop.waitUntil([&] { return shown(open) && minimised(hidden); }))
         << "after the first build";
 
-    const QDateTime dragged = QDateTime::currentDateTime();
-    drag(kStage.center(), kDropped.center());
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(m_desktop.waitUntil([&] {
-        return QFileInfo(backdropFile()).lastModified() > dragged;
-    })) << "no rebuild after the drag";
-    ASSERT_TRUE(waitForMovieDrawn(kDropped, kDefaultMovie)) << describeStage(lumetPid());
+    ASSERT_NO_FATAL_FAILURE(dragAndWaitForTheRebuild());
     EXPECT_TRUE(m_desktop.waitUntil([&] { return shown(open) && minimised(hidden); }))
         << "after the rebuild";
     EXPECT_FALSE(showingDesktop());
@@ -149,14 +156,7 @@ TEST_P(RebuildWindowsShownDesktop, aDesktopTheUserShowedStaysShown)
         m_desktop.runTool(QStringLiteral("wmctrl"), {QStringLiteral("-k"), QStringLiteral("on")}),
         0);
     ASSERT_TRUE(m_desktop.waitUntil([&] { return showingDesktop() && !shown(open); }));
-    const QDateTime dragged = QDateTime::currentDateTime();
-    drag(kStage.center(), kDropped.center());
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(m_desktop.waitUntil([&] {
-        return QFileInfo(backdropFile()).lastModified() > dragged;
-    })) << "no rebuild after the drag";
-    ASSERT_TRUE(waitForMovieDrawn(kDropped, kDefaultMovie)) << describeStage(lumetPid());
+    ASSERT_NO_FATAL_FAILURE(dragAndWaitForTheRebuild());
     EXPECT_TRUE(showingDesktop());
     EXPECT_FALSE(shown(open));
 }

@@ -110,11 +110,9 @@ protected:
     // the test looks at it.
     QProcess* startLumet(const QByteArray& values = {}, bool keepMessage = false)
     {
-        settings().write(
-            QStringLiteral(LUMET_APP_DIR "/"),
-            "\"Left\"=dword:" + QByteArray::number(kCorner.x(), 16).rightJustified(8, '0') +
-                "\r\n\"Top\"=dword:" + QByteArray::number(kCorner.y(), 16).rightJustified(8, '0') +
-                "\r\n" + values);
+        settings().write(QStringLiteral(LUMET_APP_DIR "/"),
+                         LumetSettingsFile::valueLine("Left", kCorner.x()) +
+                             LumetSettingsFile::valueLine("Top", kCorner.y()) + values);
         m_lumet = m_desktop->startProgram(Lumet);
         EXPECT_NE(m_lumet, nullptr) << m_desktop->lastError().toStdString();
         if (m_lumet && GetParam() == Kind::Gnome && !keepMessage) {

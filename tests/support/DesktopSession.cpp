@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopSession.h"
 
+#include "LoggedProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,19 +23,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-// Children die with the test process even when it crashes or is killed, so a
-// failed run never leaves an X server or a program behind. The signal is only
-// promised from the moment it is asked for: a parent that died between the
-// fork and prctl() has left the child with another parent already.
-std::function<void()> dieWithParent()
-{
-    return [parent = ::getpid()] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-    };
-}
 
 template <typename T> struct FreeReply
 {
@@ -482,35 +471,21 @@ QProcessEnvironment DesktopSession::environment() const
 QProcess* DesktopSession::startProgram(const QString& program, const QStringList& args,
                                        const QProcessEnvironment& extra)
 {
-    auto* process = new QProcess;
     QProcessEnvironment env = environment();
     for (const QString& name : extra.keys())
         env.insert(name, extra.value(name));
-    process->setProcessEnvironment(env);
-    process->setChildProcessModifier(dieWithParent());
     const QString log = m_root.filePath(QStringLiteral("program-%1-%2.log")
                                             .arg(QFileInfo(program).fileName())
                                             .arg(m_programs.size()));
-    process->setProperty("log", log);
-    process->setStandardOutputFile(log);
-    process->setStandardErrorFile(log, QIODevice::Append);
-    process->start(program, args);
-    if (!process->waitForStarted(10000)) {
-        // Its pid would be 0, and 0 matches every window without a pid.
-        m_error = QStringLiteral("cannot start %1: %2").arg(program, process->errorString());
-        delete process;
-        return nullptr;
-    }
-    m_programs.push_back(process);
+    QProcess* process = startLoggedProgram(program, args, env, log, &m_error);
+    if (process)
+        m_programs.push_back(process);
     return process;
 }
 
 QString DesktopSession::programLog(const QProcess* process) const
 {
-    QFile file(process->property("log").toString());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    return loggedOutput(process);
 }
 
 bool DesktopSession::stopProgram(QProcess* process, int graceMs)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,16 @@ public:
         file.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]"
                    "\r\n\"ApplicationDir\"=\"" +
                    programDir.toUtf8() + "\"\r\n" + values + "\r\n");
+    }
+
+    // One registry line: a string value, or a DWORD for a number.
+    static QByteArray valueLine(const char* name, const QVariant& value)
+    {
+        const QByteArray data =
+            value.typeId() == QMetaType::QString
+                ? '"' + value.toString().toUtf8() + '"'
+                : "dword:" + QByteArray::number(value.toInt(), 16).rightJustified(8, '0');
+        return '"' + QByteArray(name) + "\"=" + data + "\r\n";
     }
 
     // A fresh read, as the next start would see it; nullopt when absent.

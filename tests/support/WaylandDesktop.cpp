@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaylandDesktop.h"
 
+#include "LoggedProcess.h"
+
 #include "DesktopSession.h"
 #include "ProcessTree.h"
 
@@ -47,15 +49,6 @@ constexpr KeyCodes kKeys[] = {
     {"Shift", 42, 0xffe1}, {"a", 30, 0x61},           {"p", 25, 0x70},       {"w", 17, 0x77},
     {"x", 45, 0x78},       {"BackSpace", 14, 0xff08},
 };
-
-std::function<void()> dieWithParent()
-{
-    return [parent = ::getpid()] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-    };
-}
 
 template <typename T> struct FreeReply
 {
@@ -600,32 +593,21 @@ QString WaylandDesktop::saveScreenshot(const QString& name)
 QProcess* WaylandDesktop::startProgram(const QString& program, const QStringList& args,
                                        const QProcessEnvironment& extra)
 {
-    auto* process = new QProcess;
     QProcessEnvironment env = environment();
     for (const QString& name : extra.keys())
         env.insert(name, extra.value(name));
-    process->setProcessEnvironment(env);
-    process->setChildProcessModifier(dieWithParent());
     const QString log = m_root.filePath(QStringLiteral("program-%1-%2.log")
                                             .arg(QFileInfo(program).fileName())
                                             .arg(m_programs.size()));
-    process->setProperty("log", log);
-    process->setStandardOutputFile(log);
-    process->setStandardErrorFile(log, QIODevice::Append);
-    process->start(program, args);
-    if (!process->waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(program, process->errorString());
-        delete process;
-        return nullptr;
-    }
-    m_programs.push_back(process);
+    QProcess* process = startLoggedProgram(program, args, env, log, &m_error);
+    if (process)
+        m_programs.push_back(process);
     return process;
 }
 
 QString WaylandDesktop::programLog(const QProcess* process) const
 {
-    QFile file(process->property("log").toString());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return loggedOutput(process);
 }
 
 void WaylandDesktop::stopProgram(QProcess* process)

@@ -6,6 +6,7 @@
 
 #include "shared/RegFile.h"
 #include "support/KillAtEachPut.h"
+#include "support/LumetSettingsFile.h"
 
 #include <QToolButton>
 
@@ -41,14 +42,8 @@ const Stored kValues[] = {
 QByteArray settingsValues()
 {
     QByteArray out = "\"ApplicationDir\"=\"/opt/lumet/\"\r\n";
-    for (const Stored& v : kValues) {
-        out += '"' + QByteArray(v.name) + "\"=";
-        if (v.before.typeId() == QMetaType::QString)
-            out += '"' + v.before.toString().toUtf8() + "\"\r\n";
-        else
-            out +=
-                "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') + "\r\n";
-    }
+    for (const Stored& v : kValues)
+        out += LumetSettingsFile::valueLine(v.name, v.before);
     return out;
 }
 

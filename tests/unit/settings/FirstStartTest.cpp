@@ -19,6 +19,7 @@
 
 #include "support/CaseName.h"
 #include "support/KillAtEachPut.h"
+#include "support/LumetSettingsFile.h"
 
 #include <sys/stat.h>
 
@@ -314,14 +315,8 @@ const SetupValue kSetupValues[] = {
 QByteArray setupSettingsBefore()
 {
     QByteArray out = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n";
-    for (const SetupValue& v : kSetupValues) {
-        out += '"' + QByteArray(v.name) + "\"=";
-        if (v.before.typeId() == QMetaType::QString)
-            out += '"' + v.before.toString().toUtf8() + "\"\r\n";
-        else
-            out +=
-                "dword:" + QByteArray::number(v.before.toInt(), 16).rightJustified(8, '0') + "\r\n";
-    }
+    for (const SetupValue& v : kSetupValues)
+        out += LumetSettingsFile::valueLine(v.name, v.before);
     return out;
 }
 
