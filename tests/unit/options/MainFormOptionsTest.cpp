@@ -23,9 +23,13 @@ class MainFormOptionsTest : public MainFormFixture
 protected:
     // The main window after start-up, with the options dialog, its password
     // dialog and the task wizard as the entry point joins them.
-    void start(const QByteArray& settings)
+    // Without `ofThisFolder` the start is a first one.
+    void start(const QByteArray& settings, bool ofThisFolder = true)
     {
-        writeSettingsOfThisFolder(settings);
+        if (ofThisFolder)
+            writeSettingsOfThisFolder(settings);
+        else
+            m_storage.content = settings;
         MainFormServices s = services();
         s.registry.autostart = &m_autostart;
         form = std::make_unique<TMainForm>(s);
@@ -176,6 +180,54 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
     EXPECT_TRUE(form->MOptions->isEnabled());
     for (QAction* item : commands(*form))
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+}
+
+// Every writer of a whole run, from the first start to the exit, on a file
+// that did not exist: the bytes are the file format both programs and older
+// copies read, so they must not drift with the code that writes them.
+TEST_F(MainFormOptionsTest, aRunFromTheFirstStartToTheExitWritesTheFileByteForByte)
+{
+    writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
+    start(QByteArray(), false);
+    runOptions([&](TOptionsForm* dialog) {
+        Ui::TOptionsForm& ui = dialog->ui();
+        click(ui.RadioLumetPlayMode2);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+        click(ui.RadioScreenPlayMode2);
+        click(ui.RadioRestore2);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+        click(ui.CheckBoxCorrectTime);
+        click(ui.RadioClockMusic);
+        ui.EditClickMusic->setText(QStringLiteral("/music/noon.mp3"));
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+        click(ui.CheckBoxStartTask);
+        click(ui.OkButton);
+    });
+    form->FormDestroy();
+
+    QByteArray expected =
+        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
+        "\"ApplicationDir\"=\"<app>\"\r\n"
+        "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
+        "\"ScreenPlayMode\"=dword:00000002\r\n"
+        "\"ScreenPassword\"=\"\"\r\n"
+        "\"ScreenRestore\"=dword:00000002\r\n"
+        "\"ScreenPlayCount\"=dword:00000002\r\n"
+        "\"ScreenPlayTime\"=dword:00000002\r\n"
+        "\"LumetPlayMode\"=dword:00000002\r\n"
+        "\"AlarmClock\"=dword:00000001\r\n"
+        "\"ClockSound\"=dword:00000003\r\n"
+        "\"ClockDingIndex\"=dword:ffffffff\r\n"
+        "\"ClockRingIndex\"=dword:ffffffff\r\n"
+        "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+        "\"StartTask\"=dword:00000001\r\n"
+        "\"ShowLumet\"=dword:00000000\r\n"
+        "\"LumetFile\"=\"\"\r\n"
+        "\"Left\"=dword:ffffffff\r\n"
+        "\"Top\"=dword:ffffffff\r\n"
+        "\r\n";
+    expected.replace("<app>", m_programDir.toUtf8());
+    EXPECT_EQ(m_storage.content.toStdString(), expected.toStdString());
 }
 
 } // namespace
