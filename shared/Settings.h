@@ -248,4 +248,34 @@ typename Value::Type ReadOrReport(const TRegistry& key, Reader reader, const Rep
     return value;
 }
 
+// One step's reads from its open key, each through ReadOrReport: the one
+// way the dialogs and lumet's start read, so that a bad value is said the
+// same way everywhere. It holds no value; every get() reads the key.
+class ReportingReader
+{
+public:
+    ReportingReader(const TRegistry& key, Reader reader, Report report)
+        : m_key(key), m_reader(reader), m_report(std::move(report))
+    {
+    }
+
+    template <typename Value> typename Value::Type get() const
+    {
+        return ReadOrReport<Value>(m_key, m_reader, m_report);
+    }
+
+    // For a value whose step keeps what it held when the value is absent.
+    template <typename Value> typename Value::Type getOr(const typename Value::Type& held) const
+    {
+        typename Value::Type value = held;
+        ReadReporting([&] { value = ReadOr<Value>(m_key, held); }, m_report);
+        return value;
+    }
+
+private:
+    const TRegistry& m_key;
+    Reader m_reader;
+    Report m_report;
+};
+
 } // namespace Settings
