@@ -10,7 +10,7 @@
 #include "shared/DataFolder.h"
 #include "shared/Errors.h"
 #include "shared/Password.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -154,12 +154,15 @@ void TMainForm::FormCreate()
             fileError = key.FileError();
             return;
         }
-        AppDir = readString(key, SettingsKeys::ApplicationDir, QString());
-        CurrentMovie = readString(key, SettingsKeys::ScreenSaverFile, QString());
-        PlayMode = readInteger(key, SettingsKeys::ScreenPlayMode, 1);
-        RestoreWay = readInteger(key, SettingsKeys::ScreenRestore, 1);
-        PlayCount = readInteger(key, SettingsKeys::ScreenPlayCount, 2);
-        PlayTime = readInteger(key, SettingsKeys::ScreenPlayTime, 2);
+        // A value of the wrong type is reported and its default used.
+        const Settings::ReportingReader read(key, Settings::Reader::NimbraSettings,
+                                             [this](const QString& message) { showError(message); });
+        AppDir = read.get<Settings::ApplicationDir>();
+        CurrentMovie = read.get<Settings::ScreenSaverFile>();
+        PlayMode = read.get<Settings::ScreenPlayMode>();
+        RestoreWay = read.get<Settings::ScreenRestore>();
+        PlayCount = read.get<Settings::ScreenPlayCount>();
+        PlayTime = read.get<Settings::ScreenPlayTime>();
     });
     // The list lives in the user's data folder; "ApplicationDir" only tells
     // that lumet has set the user up.
@@ -267,7 +270,7 @@ void TMainForm::ButtonPasswordClick()
         guarded([this] {
             TRegistry key(m_services.registry);
             if (openProgramKey(key))
-                key.WriteString(SettingsKeys::ScreenPassword, QString());
+                Settings::Write<Settings::ScreenPassword>(key, QString());
         });
     } else if (result == 1) {
         if (entry != again) {
@@ -277,7 +280,7 @@ void TMainForm::ButtonPasswordClick()
         guarded([this, &entry] {
             TRegistry key(m_services.registry);
             if (openProgramKey(key))
-                key.WriteString(SettingsKeys::ScreenPassword, HashPassword(entry));
+                Settings::Write<Settings::ScreenPassword>(key, HashPassword(entry));
         });
     }
 }
@@ -301,9 +304,9 @@ void TMainForm::ButtonOptionsClick()
         if (!openProgramKey(key))
             return;
         key.BeginBatch();
-        key.WriteInteger(SettingsKeys::ScreenRestore, RestoreWay);
-        key.WriteInteger(SettingsKeys::ScreenPlayCount, PlayCount);
-        key.WriteInteger(SettingsKeys::ScreenPlayTime, PlayTime);
+        Settings::Write<Settings::ScreenRestore>(key, RestoreWay);
+        Settings::Write<Settings::ScreenPlayCount>(key, PlayCount);
+        Settings::Write<Settings::ScreenPlayTime>(key, PlayTime);
         key.CommitBatch();
     });
 }
@@ -321,8 +324,8 @@ void TMainForm::ButtonOkClick()
             return;
         key.BeginBatch();
         if (Movies->selectedIndex() >= 0)
-            key.WriteString(SettingsKeys::ScreenSaverFile, Movies->SelectedPath());
-        key.WriteInteger(SettingsKeys::ScreenPlayMode, PlayMode);
+            Settings::Write<Settings::ScreenSaverFile>(key, Movies->SelectedPath());
+        Settings::Write<Settings::ScreenPlayMode>(key, PlayMode);
         key.CommitBatch();
     });
     if (m_listUnread)
@@ -357,26 +360,6 @@ bool TMainForm::openProgramKey(TRegistry& key)
 {
     key.SetRootKey(RootKey::LocalMachine);
     return key.OpenKey(SettingsKeys::LumetKey, true);
-}
-
-QString TMainForm::readString(const TRegistry& key, const QString& name, const QString& fallback)
-{
-    try {
-        return ReadStringOr(key, name, fallback);
-    } catch (const Exception& e) {
-        showError(e.message());
-        return fallback;
-    }
-}
-
-int TMainForm::readInteger(const TRegistry& key, const QString& name, int fallback)
-{
-    try {
-        return ReadIntegerOr(key, name, fallback);
-    } catch (const Exception& e) {
-        showError(e.message());
-        return fallback;
-    }
 }
 
 void TMainForm::showList()
