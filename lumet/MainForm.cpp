@@ -22,7 +22,6 @@
 #include "shared/FirstStart.h"
 #include "shared/Settings.h"
 #include "shared/Swfinf.h"
-#include "ui_OptionsForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -453,19 +452,19 @@ void TMainForm::MOptionsClick()
         return; // never a second, nested run of the one dialog
     TOptionsForm& options = *m_optionsForm;
     RunModalStep([this, &options] {
-        Ui::TOptionsForm& ui = options.ui();
-        ui.CheckBoxStartTask->setChecked(StartTask);
+        options.setStartTask(StartTask);
         // Modal to the main window only, like the About box: the tray menu
         // still opens, with every command disabled.
         options.setWindowModality(Qt::WindowModal);
         if (options.exec() != TOptionsForm::ResultOk)
             return;
-        AlarmClock = ui.CheckBoxCorrectTime->isChecked();
-        ClockSound = ui.RadioClockDing->isChecked() ? 1 : ui.RadioClockRing->isChecked() ? 2 : 3;
-        ClockDingIndex = ui.ComboBoxDing->currentIndex();
-        ClockRingIndex = ui.ComboBoxRing->currentIndex();
-        ClockMusicFile = ui.EditClickMusic->text();
-        StartTask = ui.CheckBoxStartTask->isChecked();
+        const ChimeValues chime = options.chime();
+        AlarmClock = chime.AlarmClock;
+        ClockSound = chime.ClockSound;
+        ClockDingIndex = chime.ClockDingIndex;
+        ClockRingIndex = chime.ClockRingIndex;
+        ClockMusicFile = chime.ClockMusicFile;
+        StartTask = options.startTask();
         ReloadTasks();
     });
 }

@@ -11,7 +11,7 @@
 #include "shared/TextListFile.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswer.h"
-#include "ui_OptionsForm.h"
+#include "OptionsControls.h"
 #include "unit/tasks/FakeHintWindow.h"
 
 #include <QDir>
@@ -90,8 +90,8 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
         commandsWereDisabled = !form->MOptions->isEnabled();
         for (QAction* item : commands(*form))
             commandsWereDisabled = commandsWereDisabled && !item->isEnabled();
-        Ui::TOptionsForm& ui = dialog->ui();
-        dialog->ui().PageControl1->setCurrentWidget(ui.TabSheet3);
+        const OptionsControls ui(*dialog);
+        OptionsControls(*dialog).PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
         click(ui.OkButton);
     });
@@ -110,7 +110,7 @@ TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
     start("\"StartTask\"=dword:00000000\r\n");
     EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
     runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+        const OptionsControls ui(*dialog);
         ui.PageControl1->setCurrentWidget(ui.TabSheet4);
         EXPECT_FALSE(ui.CheckBoxStartTask->isChecked());
         click(ui.CheckBoxStartTask);
@@ -133,7 +133,7 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
     ASSERT_TRUE(form->StartTask);
     const QByteArray settings = m_storage.content;
     runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+        const OptionsControls ui(*dialog);
         EXPECT_TRUE(ui.CheckBoxStartTask->isChecked()) << "the running program's state";
         ui.PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
@@ -169,7 +169,7 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
                 enabledItems.append(item->objectName());
         if (form->MOptions->isEnabled())
             enabledItems.append(QStringLiteral("MOptions"));
-        click(dialog->ui().CancelButton);
+        click(OptionsControls(*dialog).CancelButton);
     });
     ASSERT_EQ(hint.showings, 1) << "the reminder fell due with the dialog up";
     EXPECT_FALSE(enabledUnderTheReminder);
@@ -190,7 +190,7 @@ TEST_F(MainFormOptionsTest, aRunFromTheFirstStartToTheExitWritesTheFileByteForBy
     writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
     start(QByteArray(), false);
     runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+        const OptionsControls ui(*dialog);
         click(ui.RadioLumetPlayMode2);
         ui.PageControl1->setCurrentWidget(ui.TabSheet2);
         click(ui.RadioScreenPlayMode2);
