@@ -288,17 +288,16 @@ void TMainForm::ButtonPasswordClick()
 void TMainForm::ButtonOptionsClick()
 {
     TOptionsForm& form = *m_services.optionsForm;
-    (RestoreWay == 1 ? form.RadioRestore1() : form.RadioRestore2())->setChecked(true);
-    (PlayCount == 1 ? form.RadioPlayCount1() : form.RadioPlayCount2())->setChecked(true);
-    // A stored value outside 1 to 10 (lumet offers 0 to 100) shows as the
-    // nearest end; OK stores what is shown.
-    form.UpDown1()->setValue(PlayTime);
+    // lumet offers 0 to 100 minutes: a value outside this dialog's range
+    // shows as the nearest end, and OK stores what is shown.
+    form.load(SaverOptions{RestoreWay, PlayCount, PlayTime});
     if (form.exec() != 1)
         return;
 
-    RestoreWay = form.RadioRestore1()->isChecked() ? 1 : 2;
-    PlayCount = form.RadioPlayCount1()->isChecked() ? 1 : 2;
-    PlayTime = form.UpDown1()->value();
+    const SaverOptions chosen = form.chosen();
+    RestoreWay = chosen.RestoreWay;
+    PlayCount = chosen.PlayCount;
+    PlayTime = chosen.PlayTime;
     guarded([this] {
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
