@@ -182,52 +182,92 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 }
 
-// Every writer of a whole run, from the first start to the exit, on a file
-// that did not exist: the bytes are the file format both programs and older
-// copies read, so they must not drift with the code that writes them.
-TEST_F(MainFormOptionsTest, aRunFromTheFirstStartToTheExitWritesTheFileByteForByte)
+// A whole run: start (`firstStart`: from a folder the settings do not name
+// yet), options OK with a change on every page, exit.
+class WholeRunTest : public MainFormOptionsTest
 {
-    writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
-    start(QByteArray(), false);
-    runOptions([&](TOptionsForm* dialog) {
-        const OptionsControls ui(*dialog);
-        click(ui.RadioLumetPlayMode2);
-        ui.PageControl1->setCurrentWidget(ui.TabSheet2);
-        click(ui.RadioScreenPlayMode2);
-        click(ui.RadioRestore2);
-        ui.PageControl1->setCurrentWidget(ui.TabSheet3);
-        click(ui.CheckBoxCorrectTime);
-        click(ui.RadioClockMusic);
-        ui.EditClickMusic->setText(QStringLiteral("/music/noon.mp3"));
-        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
-        click(ui.CheckBoxStartTask);
-        click(ui.OkButton);
-    });
-    form->FormDestroy();
+protected:
+    QByteArray run(bool firstStart)
+    {
+        writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
+        start(QByteArray(), !firstStart);
+        runOptions([&](TOptionsForm* dialog) {
+            const OptionsControls ui(*dialog);
+            click(ui.RadioLumetPlayMode2);
+            ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+            click(ui.RadioScreenPlayMode2);
+            click(ui.RadioRestore2);
+            ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+            click(ui.CheckBoxCorrectTime);
+            click(ui.RadioClockMusic);
+            ui.EditClickMusic->setText(QStringLiteral("/music/noon.mp3"));
+            ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+            click(ui.CheckBoxStartTask);
+            click(ui.OkButton);
+        });
+        form->FormDestroy();
+        return m_storage.content;
+    }
 
-    QByteArray expected =
-        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
-        "\"ApplicationDir\"=\"<app>\"\r\n"
-        "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
-        "\"ScreenPlayMode\"=dword:00000002\r\n"
-        "\"ScreenPassword\"=\"\"\r\n"
-        "\"ScreenRestore\"=dword:00000002\r\n"
-        "\"ScreenPlayCount\"=dword:00000002\r\n"
-        "\"ScreenPlayTime\"=dword:00000002\r\n"
-        "\"LumetPlayMode\"=dword:00000002\r\n"
-        "\"AlarmClock\"=dword:00000001\r\n"
-        "\"ClockSound\"=dword:00000003\r\n"
-        "\"ClockDingIndex\"=dword:ffffffff\r\n"
-        "\"ClockRingIndex\"=dword:ffffffff\r\n"
-        "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
-        "\"StartTask\"=dword:00000001\r\n"
-        "\"ShowLumet\"=dword:00000000\r\n"
-        "\"LumetFile\"=\"\"\r\n"
-        "\"Left\"=dword:ffffffff\r\n"
-        "\"Top\"=dword:ffffffff\r\n"
-        "\r\n";
-    expected.replace("<app>", m_programDir.toUtf8());
-    EXPECT_EQ(m_storage.content.toStdString(), expected.toStdString());
+    // The file as lumet's key with `lines`, "<app>" standing for the
+    // program folder.
+    QByteArray file(QByteArray lines) const
+    {
+        lines.replace("<app>", m_programDir.toUtf8());
+        return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + lines +
+               "\r\n";
+    }
+};
+
+// The bytes are the file format both programs and older copies read: the
+// order in which each writer adds its values must not drift with the code
+// that writes them.
+TEST_F(WholeRunTest, fromAFirstStartToTheExitWritesTheFileByteForByte)
+{
+    EXPECT_EQ(run(true).toStdString(),
+              file("\"ApplicationDir\"=\"<app>\"\r\n"
+                   "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
+                   "\"ScreenPlayMode\"=dword:00000002\r\n"
+                   "\"ScreenPassword\"=\"\"\r\n"
+                   "\"ScreenRestore\"=dword:00000002\r\n"
+                   "\"ScreenPlayCount\"=dword:00000002\r\n"
+                   "\"ScreenPlayTime\"=dword:00000002\r\n"
+                   "\"LumetPlayMode\"=dword:00000002\r\n"
+                   "\"AlarmClock\"=dword:00000001\r\n"
+                   "\"ClockSound\"=dword:00000003\r\n"
+                   "\"ClockDingIndex\"=dword:ffffffff\r\n"
+                   "\"ClockRingIndex\"=dword:ffffffff\r\n"
+                   "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+                   "\"StartTask\"=dword:00000001\r\n"
+                   "\"ShowLumet\"=dword:00000000\r\n"
+                   "\"LumetFile\"=\"\"\r\n"
+                   "\"Left\"=dword:ffffffff\r\n"
+                   "\"Top\"=dword:ffffffff\r\n")
+                  .toStdString());
+}
+
+// Without the setup, options OK adds every value itself, in its own order,
+// and the absent play counter shows as "Play one each time".
+TEST_F(WholeRunTest, fromAnEmptyKeyToTheExitWritesTheFileByteForByte)
+{
+    EXPECT_EQ(run(false).toStdString(), file("\"ApplicationDir\"=\"<app>\"\r\n"
+                                             "\"LumetPlayMode\"=dword:00000002\r\n"
+                                             "\"ScreenSaverFile\"=\"\"\r\n"
+                                             "\"ScreenPlayMode\"=dword:00000002\r\n"
+                                             "\"ScreenRestore\"=dword:00000002\r\n"
+                                             "\"ScreenPlayCount\"=dword:00000001\r\n"
+                                             "\"ScreenPlayTime\"=dword:00000002\r\n"
+                                             "\"AlarmClock\"=dword:00000001\r\n"
+                                             "\"ClockSound\"=dword:00000003\r\n"
+                                             "\"ClockDingIndex\"=dword:ffffffff\r\n"
+                                             "\"ClockRingIndex\"=dword:ffffffff\r\n"
+                                             "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+                                             "\"StartTask\"=dword:00000001\r\n"
+                                             "\"ShowLumet\"=dword:00000000\r\n"
+                                             "\"LumetFile\"=\"\"\r\n"
+                                             "\"Left\"=dword:ffffffff\r\n"
+                                             "\"Top\"=dword:ffffffff\r\n")
+                                            .toStdString());
 }
 
 } // namespace
