@@ -155,8 +155,9 @@ void TMainForm::FormCreate()
             return;
         }
         // A value of the wrong type is reported and its default used.
-        const Settings::ReportingReader read(key, Settings::Reader::NimbraSettings,
-                                             [this](const QString& message) { showError(message); });
+        const Settings::ReportingReader read(
+            key, Settings::Reader::NimbraSettings,
+            [this](const QString& message) { showError(message); });
         AppDir = read.get<Settings::ApplicationDir>();
         CurrentMovie = read.get<Settings::ScreenSaverFile>();
         PlayMode = read.get<Settings::ScreenPlayMode>();

@@ -46,7 +46,8 @@ bool TReviewForm::FormCreate(const QString& hostArgument)
         TRegistry key(m_services.registry);
         key.SetRootKey(RootKey::LocalMachine);
         if (key.OpenKey(SettingsKeys::LumetKey, true))
-            MoviePath = Settings::Read<Settings::ScreenSaverFile>(key, Settings::Reader::NimbraPreview);
+            MoviePath =
+                Settings::Read<Settings::ScreenSaverFile>(key, Settings::Reader::NimbraPreview);
     } catch (const Exception& e) {
         m_services.reportError(e.message());
     }

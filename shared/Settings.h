@@ -219,14 +219,12 @@ typename Value::Type ReadOr(const TRegistry& key, const typename Value::Type& fa
 }
 
 // The stored value, or the reader's default when it is absent.
-template <typename Value>
-typename Value::Type Read(const TRegistry& key, Reader reader)
+template <typename Value> typename Value::Type Read(const TRegistry& key, Reader reader)
 {
     return ReadOr<Value>(key, Value::defaultFor(reader));
 }
 
-template <typename Value>
-void Write(TRegistry& key, const typename Value::Type& value)
+template <typename Value> void Write(TRegistry& key, const typename Value::Type& value)
 {
     detail::write(key, Value::name(), value);
 }

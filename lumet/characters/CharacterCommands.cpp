@@ -42,8 +42,9 @@ QString CharacterCommands::ChooseLumetFile(int mode)
     key.SetRootKey(RootKey::LocalMachine);
     if (key.OpenKey(SettingsKeys::LumetKey, true)) {
         // A value of the wrong type is reported and counts as empty.
-        m_host.runStep(
-            [&] { stored = Settings::Read<Settings::LumetFile>(key, Settings::Reader::LumetStart); });
+        m_host.runStep([&] {
+            stored = Settings::Read<Settings::LumetFile>(key, Settings::Reader::LumetStart);
+        });
         key.CloseKey();
     }
     return CharacterLibrary::Load(m_services.programDir, m_services.dataDir)

@@ -43,8 +43,7 @@ void ClockPage::fill()
 {
     ui().CheckBoxCorrectTime->setChecked(m_held.AlarmClock);
     CheckBoxCorrectTimeClick();
-    QRadioButton* const sounds[] = {ui().RadioClockDing, ui().RadioClockRing,
-                                    ui().RadioClockMusic};
+    QRadioButton* const sounds[] = {ui().RadioClockDing, ui().RadioClockRing, ui().RadioClockMusic};
     sounds[Settings::ClockSound::value(m_held.ClockSound) - 1]->setChecked(true);
     for (auto [box, index] : {std::pair{ui().ComboBoxDing, m_held.ClockDingIndex},
                               {ui().ComboBoxRing, m_held.ClockRingIndex}})
@@ -83,8 +82,8 @@ void ClockPage::CheckBoxCorrectTimeClick()
              ui().ButtonPlayClockDing, ui().ComboBoxRing, ui().ButtonPlayClockRing,
              ui().EditClickMusic, ui().ButtonOpenClockMusic})
         control->setEnabled(on);
-    for (QWidget* box : std::initializer_list<QWidget*>{ui().ComboBoxDing, ui().ComboBoxRing,
-                                                        ui().EditClickMusic})
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{ui().ComboBoxDing, ui().ComboBoxRing, ui().EditClickMusic})
         ShowAsUsable(box, on);
 }
 

@@ -46,7 +46,8 @@ public:
         painter->fillRect(option.rect, option.palette.brush(group, selected ? QPalette::Highlight
                                                                             : QPalette::Base));
         const QRect rect = option.rect;
-        m_image.paint(painter, QRect(rect.left() + 2, rect.top() + 2, kOptionsImageSize, kOptionsImageSize));
+        m_image.paint(painter,
+                      QRect(rect.left() + 2, rect.top() + 2, kOptionsImageSize, kOptionsImageSize));
         const QFontMetrics metrics(option.font);
         painter->setFont(option.font);
         painter->setPen(
@@ -66,7 +67,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QFontMetrics metrics(option.font);
-        return {kOptionsImageSize + 4 + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+        return {kOptionsImageSize + 4 +
+                    metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
                 kEntryHeight};
     }
 
@@ -78,7 +80,10 @@ private:
 
 TOptionsForm::TOptionsForm(OptionsFormServices services, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TOptionsForm>()), m_services(std::move(services)),
-      m_pageContext{*m_ui, m_services, *this, m_dataDir,
+      m_pageContext{*m_ui,
+                    m_services,
+                    *this,
+                    m_dataDir,
                     [this](const QString& message) { report(message); },
                     [this](const std::function<void()>& step) { return runStep(step); }}
 {
@@ -176,9 +181,8 @@ void TOptionsForm::connectHandlers()
             &TOptionsForm::ButtonClearScreenClick);
     connect(m_ui->ListBoxSavers, &QListWidget::itemDoubleClicked, this,
             &TOptionsForm::ListBoxSaversDblClick);
-    connect(m_ui->ListBoxSavers, &QListWidget::currentRowChanged, this, [this](int row) {
-        m_saverPage->selectMovie(row);
-    });
+    connect(m_ui->ListBoxSavers, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_saverPage->selectMovie(row); });
     connect(m_ui->ButtonPassword, &QPushButton::clicked, this, &TOptionsForm::ButtonPasswordClick);
 
     connect(m_ui->ButtonTaskAdd, &QToolButton::clicked, this, &TOptionsForm::ButtonTaskAddClick);

@@ -21,9 +21,9 @@ struct OptionsPageContext
 {
     Ui::TOptionsForm& ui;
     const OptionsFormServices& services;
-    QWidget& dialog;           // the parent of the dialogs a page opens
-    const QString& dataDir;    // set by the frame's FormCreate, ends in "/"
-    Settings::Report report;   // a message box over the dialog
+    QWidget& dialog;         // the parent of the dialogs a page opens
+    const QString& dataDir;  // set by the frame's FormCreate, ends in "/"
+    Settings::Report report; // a message box over the dialog
     // Runs a step; an error it throws is reported and the caller goes on.
     // Returns whether the step finished.
     std::function<bool(const std::function<void()>&)> runStep;

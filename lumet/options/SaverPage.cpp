@@ -11,8 +11,8 @@
 #include <QFileInfo>
 
 SaverPage::SaverPage(const OptionsPageContext& context)
-    : OptionsPage(context), m_movies(*context.services.folderBrowser, *context.services.shell,
-                                     *context.services.mounts)
+    : OptionsPage(context),
+      m_movies(*context.services.folderBrowser, *context.services.shell, *context.services.mounts)
 {
     ui().UpDownScreenSaverTime->setRange(Settings::ScreenPlayTime::minimumFor(kReader),
                                          Settings::ScreenPlayTime::maximumFor(kReader));

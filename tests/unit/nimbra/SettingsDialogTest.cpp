@@ -714,7 +714,8 @@ TEST_F(SettingsDialog, everyWriterOfOneOpeningLeavesTheFileByteForByte)
                                 "\"ScreenPlayMode\"=dword:00000001\r\n"
                                 "\r\n";
     EXPECT_EQ(fileBytes(m_settingsFile).toStdString(), expected.toStdString());
-    EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_messages.shown.isEmpty())
+        << m_messages.shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SettingsDialog, listButtonsKeepThePathLabelInStep)

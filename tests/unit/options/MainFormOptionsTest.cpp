@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tray menu's "Options ..." command: the dialog opened from the main
 // window, and what the running program takes over after OK.
+#include "OptionsControls.h"
 #include "OptionsSteps.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -11,7 +12,6 @@
 #include "shared/TextListFile.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswer.h"
-#include "OptionsControls.h"
 #include "unit/tasks/FakeHintWindow.h"
 
 #include <QDir>
@@ -214,8 +214,7 @@ protected:
     QByteArray file(QByteArray lines) const
     {
         lines.replace("<app>", m_programDir.toUtf8());
-        return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + lines +
-               "\r\n";
+        return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + lines + "\r\n";
     }
 };
 
@@ -224,26 +223,25 @@ protected:
 // that writes them.
 TEST_F(WholeRunTest, fromAFirstStartToTheExitWritesTheFileByteForByte)
 {
-    EXPECT_EQ(run(true).toStdString(),
-              file("\"ApplicationDir\"=\"<app>\"\r\n"
-                   "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
-                   "\"ScreenPlayMode\"=dword:00000002\r\n"
-                   "\"ScreenPassword\"=\"\"\r\n"
-                   "\"ScreenRestore\"=dword:00000002\r\n"
-                   "\"ScreenPlayCount\"=dword:00000002\r\n"
-                   "\"ScreenPlayTime\"=dword:00000002\r\n"
-                   "\"LumetPlayMode\"=dword:00000002\r\n"
-                   "\"AlarmClock\"=dword:00000001\r\n"
-                   "\"ClockSound\"=dword:00000003\r\n"
-                   "\"ClockDingIndex\"=dword:ffffffff\r\n"
-                   "\"ClockRingIndex\"=dword:ffffffff\r\n"
-                   "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
-                   "\"StartTask\"=dword:00000001\r\n"
-                   "\"ShowLumet\"=dword:00000000\r\n"
-                   "\"LumetFile\"=\"\"\r\n"
-                   "\"Left\"=dword:ffffffff\r\n"
-                   "\"Top\"=dword:ffffffff\r\n")
-                  .toStdString());
+    EXPECT_EQ(run(true).toStdString(), file("\"ApplicationDir\"=\"<app>\"\r\n"
+                                            "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
+                                            "\"ScreenPlayMode\"=dword:00000002\r\n"
+                                            "\"ScreenPassword\"=\"\"\r\n"
+                                            "\"ScreenRestore\"=dword:00000002\r\n"
+                                            "\"ScreenPlayCount\"=dword:00000002\r\n"
+                                            "\"ScreenPlayTime\"=dword:00000002\r\n"
+                                            "\"LumetPlayMode\"=dword:00000002\r\n"
+                                            "\"AlarmClock\"=dword:00000001\r\n"
+                                            "\"ClockSound\"=dword:00000003\r\n"
+                                            "\"ClockDingIndex\"=dword:ffffffff\r\n"
+                                            "\"ClockRingIndex\"=dword:ffffffff\r\n"
+                                            "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+                                            "\"StartTask\"=dword:00000001\r\n"
+                                            "\"ShowLumet\"=dword:00000000\r\n"
+                                            "\"LumetFile\"=\"\"\r\n"
+                                            "\"Left\"=dword:ffffffff\r\n"
+                                            "\"Top\"=dword:ffffffff\r\n")
+                                           .toStdString());
 }
 
 // Without the setup, options OK adds every value itself, in its own order,

@@ -103,5 +103,4 @@ public:
     QLabel* Label9 = find<QLabel>("Label9");
     QPushButton* OkButton = find<QPushButton>("OkButton");
     QPushButton* CancelButton = find<QPushButton>("CancelButton");
-
 };

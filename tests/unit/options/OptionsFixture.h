@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../sound/FakeSound.h"
+#include "OptionsControls.h"
 #include "OptionsSteps.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -15,7 +16,6 @@
 #include "platform/x11/FileRegistryStorage.h"
 #include "platform/x11/XdgAutostart.h"
 #include "shared/SettingsKeys.h"
-#include "OptionsControls.h"
 
 #include <QCheckBox>
 #include <QDir>

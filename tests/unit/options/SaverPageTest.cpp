@@ -157,7 +157,8 @@ TEST_F(SaverPageTest, theSpinnerStopsAtZeroAndAtAHundred)
 TEST_F(SaverPageTest, everyChoiceOnThePageReadsWhole)
 {
     auto form = openOnPage();
-    const QList<QRadioButton*> choices = OptionsControls(*form).TabSheet2->findChildren<QRadioButton*>();
+    const QList<QRadioButton*> choices =
+        OptionsControls(*form).TabSheet2->findChildren<QRadioButton*>();
     ASSERT_FALSE(choices.isEmpty());
     for (QRadioButton* choice : choices)
         EXPECT_GE(choice->width(), choice->sizeHint().width())

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shared/Settings.h"
 #include "platform/fake/FakeRegistryStorage.h"
 #include "shared/Errors.h"
+#include "shared/Settings.h"
 
 #include <QStringList>
 
@@ -77,11 +77,9 @@ TEST_F(SettingsTable, aValueOfTheWrongTypeIsReportedByNameAndCountsAsAbsent)
     QStringList reported;
     const Settings::Report report = [&](const QString& message) { reported.append(message); };
 
-    EXPECT_EQ(Settings::ReadOrReport<Settings::ScreenPlayCount>(key, Reader::NimbraSettings,
-                                                                report),
-              2);
-    EXPECT_EQ(Settings::ReadOrReport<Settings::ScreenPlayTime>(key, Reader::NimbraSettings,
-                                                               report),
+    EXPECT_EQ(
+        Settings::ReadOrReport<Settings::ScreenPlayCount>(key, Reader::NimbraSettings, report), 2);
+    EXPECT_EQ(Settings::ReadOrReport<Settings::ScreenPlayTime>(key, Reader::NimbraSettings, report),
               7);
     EXPECT_EQ(reported, QStringList{QStringLiteral("Invalid data type for 'ScreenPlayCount'")});
     EXPECT_THROW(Settings::Read<Settings::ScreenPlayCount>(key, Reader::NimbraPlayer),
