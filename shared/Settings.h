@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 // The values of the settings key (SettingsKeys::LumetKey), one description
 // each: name, type, the default each reader takes for an absent value, and
