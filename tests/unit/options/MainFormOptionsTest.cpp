@@ -105,6 +105,29 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 }
 
+// The settings file turned unreadable while lumet ran: OK stores nothing,
+// yet the dialog closes with OK and the running program takes what it showed.
+TEST_F(MainFormOptionsTest, okOnASettingsFileThatCannotBeReadStillHandsOverWhatWasShown)
+{
+    start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000001\r\n");
+    m_storage.failRead = true;
+    runOptions([&](TOptionsForm* dialog) {
+        const OptionsControls ui(*dialog);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+        click(ui.CheckBoxCorrectTime);
+        click(ui.RadioClockRing);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+        click(ui.CheckBoxStartTask);
+        click(ui.OkButton);
+    });
+    EXPECT_TRUE(form->AlarmClock);
+    EXPECT_EQ(form->ClockSound, 2);
+    EXPECT_TRUE(form->StartTask);
+    EXPECT_TRUE(form->Timer1.isActive());
+    m_storage.failRead = false;
+    EXPECT_EQ(storedInteger(SettingsKeys::AlarmClock), 0) << "nothing was written";
+}
+
 TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
 {
     start("\"StartTask\"=dword:00000000\r\n");
