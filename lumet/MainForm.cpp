@@ -20,9 +20,8 @@
 #include "platform/WindowHints.h"
 #include "shared/DataFolder.h"
 #include "shared/FirstStart.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "shared/Swfinf.h"
-#include "ui_OptionsForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -212,29 +211,6 @@ void TMainForm::runStep(const std::function<void()>& step)
     }
 }
 
-// A value stored with the wrong type is reported with its name and then
-// treated as absent: one bad value must not cost the rest of start-up.
-bool TMainForm::readBool(const TRegistry& key, const QString& name, bool fallback)
-{
-    bool value = fallback;
-    runStep([&] { value = ReadBoolOr(key, name, fallback); });
-    return value;
-}
-
-int TMainForm::readInteger(const TRegistry& key, const QString& name, int fallback)
-{
-    int value = fallback;
-    runStep([&] { value = ReadIntegerOr(key, name, fallback); });
-    return value;
-}
-
-QString TMainForm::readString(const TRegistry& key, const QString& name, const QString& fallback)
-{
-    QString value = fallback;
-    runStep([&] { value = ReadStringOr(key, name, fallback); });
-    return value;
-}
-
 void TMainForm::FormCreate()
 {
     // 1. No taskbar button: every window of the program is marked at each
@@ -319,29 +295,33 @@ void TMainForm::readSettings()
         return;
     }
 
-    const QString applicationDir = readString(key, SettingsKeys::ApplicationDir, QString());
-    ShowLumet = readBool(key, SettingsKeys::ShowLumet, true);
+    // A value stored with the wrong type is reported with its name and then
+    // treated as absent: one bad value must not cost the rest of start-up.
+    const Settings::ReportingReader read(key, Settings::Reader::LumetStart,
+                                         [this](const QString& message) { reportError(message); });
+    const QString applicationDir = read.get<Settings::ApplicationDir>();
+    ShowLumet = read.get<Settings::ShowLumet>();
     // Without a tray a hidden character would leave nothing to click.
     if (!trayExists())
         ShowLumet = true;
-    const int playMode = readInteger(key, SettingsKeys::LumetPlayMode, 3);
+    const int playMode = read.get<Settings::LumetPlayMode>();
     runStep([&] { LumetFile = ChooseLumetFile(playMode); });
     if (LumetFile.isEmpty() || !isRegularFile(LumetFile)) {
         LumetFile.clear();
         ShowLumet = false;
     }
     StageCorner corner;
-    corner.left = readInteger(key, SettingsKeys::Left, -1);
-    corner.top = readInteger(key, SettingsKeys::Top, -1);
+    corner.left = read.get<Settings::Left>();
+    corner.top = read.get<Settings::Top>();
     m_stage->setCorner(corner);
     if (FirstStartSetupNeeded(applicationDir, ProgramDir))
         runStep([&] { RunFirstStartSetup(key, ProgramDir, DataFolder(DataDir)); });
-    AlarmClock = readBool(key, SettingsKeys::AlarmClock, false);
-    ClockSound = readInteger(key, SettingsKeys::ClockSound, 1);
-    ClockDingIndex = readInteger(key, SettingsKeys::ClockDingIndex, 0);
-    ClockRingIndex = readInteger(key, SettingsKeys::ClockRingIndex, 0);
-    ClockMusicFile = readString(key, SettingsKeys::ClockMusicFile, QString());
-    StartTask = readBool(key, SettingsKeys::StartTask, false);
+    AlarmClock = read.get<Settings::AlarmClock>();
+    ClockSound = read.get<Settings::ClockSound>();
+    ClockDingIndex = read.get<Settings::ClockDingIndex>();
+    ClockRingIndex = read.get<Settings::ClockRingIndex>();
+    ClockMusicFile = read.get<Settings::ClockMusicFile>();
+    StartTask = read.get<Settings::StartTask>();
     key.CloseKey();
 }
 
@@ -472,19 +452,19 @@ void TMainForm::MOptionsClick()
         return; // never a second, nested run of the one dialog
     TOptionsForm& options = *m_optionsForm;
     RunModalStep([this, &options] {
-        Ui::TOptionsForm& ui = options.ui();
-        ui.CheckBoxStartTask->setChecked(StartTask);
+        options.setStartTask(StartTask);
         // Modal to the main window only, like the About box: the tray menu
         // still opens, with every command disabled.
         options.setWindowModality(Qt::WindowModal);
         if (options.exec() != TOptionsForm::ResultOk)
             return;
-        AlarmClock = ui.CheckBoxCorrectTime->isChecked();
-        ClockSound = ui.RadioClockDing->isChecked() ? 1 : ui.RadioClockRing->isChecked() ? 2 : 3;
-        ClockDingIndex = ui.ComboBoxDing->currentIndex();
-        ClockRingIndex = ui.ComboBoxRing->currentIndex();
-        ClockMusicFile = ui.EditClickMusic->text();
-        StartTask = ui.CheckBoxStartTask->isChecked();
+        const ChimeValues chime = options.chime();
+        AlarmClock = chime.AlarmClock;
+        ClockSound = chime.ClockSound;
+        ClockDingIndex = chime.ClockDingIndex;
+        ClockRingIndex = chime.ClockRingIndex;
+        ClockMusicFile = chime.ClockMusicFile;
+        StartTask = options.startTask();
         ReloadTasks();
     });
 }
@@ -533,10 +513,10 @@ void TMainForm::FormDestroy()
         if (!key.OpenKey(SettingsKeys::LumetKey, true))
             return; // nothing is stored, no message
         key.BeginBatch();
-        key.WriteBool(SettingsKeys::ShowLumet, ShowLumet);
-        key.WriteString(SettingsKeys::LumetFile, LumetFile);
-        key.WriteInteger(SettingsKeys::Left, m_stage->StageLeft());
-        key.WriteInteger(SettingsKeys::Top, m_stage->StageTop());
+        Settings::Write<Settings::ShowLumet>(key, ShowLumet);
+        Settings::Write<Settings::LumetFile>(key, LumetFile);
+        Settings::Write<Settings::Left>(key, m_stage->StageLeft());
+        Settings::Write<Settings::Top>(key, m_stage->StageTop());
         key.CommitBatch();
         key.CloseKey();
     });

@@ -231,9 +231,6 @@ private:
     void buildMenu();
     void readSettings();
     void reportError(const QString& message);
-    bool readBool(const TRegistry& key, const QString& name, bool fallback);
-    int readInteger(const TRegistry& key, const QString& name, int fallback);
-    QString readString(const TRegistry& key, const QString& name, const QString& fallback);
     int taskCount() const;
     QString tasksFile() const;
     void loadTasks();

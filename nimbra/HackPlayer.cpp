@@ -4,7 +4,7 @@
 #include "nimbra/ShockwaveFlash.h"
 #include "platform/HostWindow.h"
 #include "shared/Errors.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "shared/TextListFile.h"
 
 #include <QTimer>
@@ -103,13 +103,14 @@ bool HackPlayer::readSettings()
                     : QStringLiteral("You can't start Nimbra unless you run Lumet once at least."));
             return false;
         }
-        using namespace SettingsKeys;
-        const QString appDir = ReadStringOr(key, ApplicationDir, {});
-        const QString current = ReadStringOr(key, ScreenSaverFile, {});
+        using namespace Settings;
+        constexpr Reader player = Reader::NimbraPlayer;
+        const QString appDir = Read<ApplicationDir>(key, player);
+        const QString current = Read<ScreenSaverFile>(key, player);
         MovieChoice::Settings settings;
-        settings.playMode = ReadIntegerOr(key, ScreenPlayMode, 0);
-        settings.playCount = ReadIntegerOr(key, ScreenPlayCount, 1);
-        settings.playTime = ReadIntegerOr(key, ScreenPlayTime, 2);
+        settings.playMode = Read<ScreenPlayMode>(key, player);
+        settings.playCount = Read<ScreenPlayCount>(key, player);
+        settings.playTime = Read<ScreenPlayTime>(key, player);
         key.CloseKey();
         if (appDir.isEmpty() || current.isEmpty()) {
             m_services.reportError(
@@ -245,7 +246,7 @@ void HackPlayer::finish()
             TRegistry key(m_services.registry);
             key.SetRootKey(RootKey::LocalMachine);
             if (key.OpenKey(SettingsKeys::LumetKey, true))
-                key.WriteString(SettingsKeys::ScreenSaverFile, m_choice->currentFile());
+                Settings::Write<Settings::ScreenSaverFile>(key, m_choice->currentFile());
         } catch (const Exception& e) {
             m_services.reportError(e.message());
         }

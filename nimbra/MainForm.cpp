@@ -10,7 +10,7 @@
 #include "shared/DataFolder.h"
 #include "shared/Errors.h"
 #include "shared/Password.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -154,12 +154,16 @@ void TMainForm::FormCreate()
             fileError = key.FileError();
             return;
         }
-        AppDir = readString(key, SettingsKeys::ApplicationDir, QString());
-        CurrentMovie = readString(key, SettingsKeys::ScreenSaverFile, QString());
-        PlayMode = readInteger(key, SettingsKeys::ScreenPlayMode, 1);
-        RestoreWay = readInteger(key, SettingsKeys::ScreenRestore, 1);
-        PlayCount = readInteger(key, SettingsKeys::ScreenPlayCount, 2);
-        PlayTime = readInteger(key, SettingsKeys::ScreenPlayTime, 2);
+        // A value of the wrong type is reported and its default used.
+        const Settings::ReportingReader read(
+            key, Settings::Reader::NimbraSettings,
+            [this](const QString& message) { showError(message); });
+        AppDir = read.get<Settings::ApplicationDir>();
+        CurrentMovie = read.get<Settings::ScreenSaverFile>();
+        PlayMode = read.get<Settings::ScreenPlayMode>();
+        RestoreWay = read.get<Settings::ScreenRestore>();
+        PlayCount = read.get<Settings::ScreenPlayCount>();
+        PlayTime = read.get<Settings::ScreenPlayTime>();
     });
     // The list lives in the user's data folder; "ApplicationDir" only tells
     // that lumet has set the user up.
@@ -267,7 +271,7 @@ void TMainForm::ButtonPasswordClick()
         guarded([this] {
             TRegistry key(m_services.registry);
             if (openProgramKey(key))
-                key.WriteString(SettingsKeys::ScreenPassword, QString());
+                Settings::Write<Settings::ScreenPassword>(key, QString());
         });
     } else if (result == 1) {
         if (entry != again) {
@@ -277,7 +281,7 @@ void TMainForm::ButtonPasswordClick()
         guarded([this, &entry] {
             TRegistry key(m_services.registry);
             if (openProgramKey(key))
-                key.WriteString(SettingsKeys::ScreenPassword, HashPassword(entry));
+                Settings::Write<Settings::ScreenPassword>(key, HashPassword(entry));
         });
     }
 }
@@ -285,25 +289,24 @@ void TMainForm::ButtonPasswordClick()
 void TMainForm::ButtonOptionsClick()
 {
     TOptionsForm& form = *m_services.optionsForm;
-    (RestoreWay == 1 ? form.RadioRestore1() : form.RadioRestore2())->setChecked(true);
-    (PlayCount == 1 ? form.RadioPlayCount1() : form.RadioPlayCount2())->setChecked(true);
-    // A stored value outside 1 to 10 (lumet offers 0 to 100) shows as the
-    // nearest end; OK stores what is shown.
-    form.UpDown1()->setValue(PlayTime);
+    // lumet offers 0 to 100 minutes: a value outside this dialog's range
+    // shows as the nearest end, and OK stores what is shown.
+    form.load(SaverOptions{RestoreWay, PlayCount, PlayTime});
     if (form.exec() != 1)
         return;
 
-    RestoreWay = form.RadioRestore1()->isChecked() ? 1 : 2;
-    PlayCount = form.RadioPlayCount1()->isChecked() ? 1 : 2;
-    PlayTime = form.UpDown1()->value();
+    const SaverOptions chosen = form.chosen();
+    RestoreWay = chosen.RestoreWay;
+    PlayCount = chosen.PlayCount;
+    PlayTime = chosen.PlayTime;
     guarded([this] {
         TRegistry key(m_services.registry);
         if (!openProgramKey(key))
             return;
         key.BeginBatch();
-        key.WriteInteger(SettingsKeys::ScreenRestore, RestoreWay);
-        key.WriteInteger(SettingsKeys::ScreenPlayCount, PlayCount);
-        key.WriteInteger(SettingsKeys::ScreenPlayTime, PlayTime);
+        Settings::Write<Settings::ScreenRestore>(key, RestoreWay);
+        Settings::Write<Settings::ScreenPlayCount>(key, PlayCount);
+        Settings::Write<Settings::ScreenPlayTime>(key, PlayTime);
         key.CommitBatch();
     });
 }
@@ -321,8 +324,8 @@ void TMainForm::ButtonOkClick()
             return;
         key.BeginBatch();
         if (Movies->selectedIndex() >= 0)
-            key.WriteString(SettingsKeys::ScreenSaverFile, Movies->SelectedPath());
-        key.WriteInteger(SettingsKeys::ScreenPlayMode, PlayMode);
+            Settings::Write<Settings::ScreenSaverFile>(key, Movies->SelectedPath());
+        Settings::Write<Settings::ScreenPlayMode>(key, PlayMode);
         key.CommitBatch();
     });
     if (m_listUnread)
@@ -357,26 +360,6 @@ bool TMainForm::openProgramKey(TRegistry& key)
 {
     key.SetRootKey(RootKey::LocalMachine);
     return key.OpenKey(SettingsKeys::LumetKey, true);
-}
-
-QString TMainForm::readString(const TRegistry& key, const QString& name, const QString& fallback)
-{
-    try {
-        return ReadStringOr(key, name, fallback);
-    } catch (const Exception& e) {
-        showError(e.message());
-        return fallback;
-    }
-}
-
-int TMainForm::readInteger(const TRegistry& key, const QString& name, int fallback)
-{
-    try {
-        return ReadIntegerOr(key, name, fallback);
-    } catch (const Exception& e) {
-        showError(e.message());
-        return fallback;
-    }
 }
 
 void TMainForm::showList()

@@ -110,8 +110,6 @@ private:
     void showError(const QString& message);
     // Opens the program key, with creation; false when it does not open.
     bool openProgramKey(TRegistry& key);
-    QString readString(const TRegistry& key, const QString& name, const QString& fallback);
-    int readInteger(const TRegistry& key, const QString& name, int fallback);
     // Shows the model in the list box and the selected path in Label1.
     void showList();
     void showSelectedPath();

@@ -2,6 +2,7 @@
 #include "OptionsForm.h"
 
 #include "DialogPlacement.h"
+#include "shared/Settings.h"
 #include "ui_OptionsForm.h"
 
 #include <QLineEdit>
@@ -10,6 +11,9 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TOptionsForm>())
 {
     m_ui->setupUi(this);
+    constexpr Settings::Reader reader = Settings::Reader::NimbraSettings;
+    m_ui->UpDown1->setRange(Settings::ScreenPlayTime::minimumFor(reader),
+                            Settings::ScreenPlayTime::maximumFor(reader));
     // The number is read-only text: only the arrows (and the arrow keys)
     // change it, so it never holds anything but a number in range.
     if (auto* edit = m_ui->UpDown1->findChild<QLineEdit*>()) {
@@ -33,6 +37,27 @@ TOptionsForm::TOptionsForm(QWidget* parent)
 }
 
 TOptionsForm::~TOptionsForm() = default;
+
+void TOptionsForm::load(const SaverOptions& options)
+{
+    (Settings::ScreenRestore::value(options.RestoreWay) == 1 ? m_ui->RadioRestore1
+                                                             : m_ui->RadioRestore2)
+        ->setChecked(true);
+    (Settings::ScreenPlayCount::value(options.PlayCount) == 1 ? m_ui->RadioPlayCount1
+                                                              : m_ui->RadioPlayCount2)
+        ->setChecked(true);
+    m_ui->UpDown1->setValue(
+        Settings::ScreenPlayTime::value(Settings::Reader::NimbraSettings, options.PlayTime));
+}
+
+SaverOptions TOptionsForm::chosen() const
+{
+    SaverOptions options;
+    options.RestoreWay = m_ui->RadioRestore1->isChecked() ? 1 : 2;
+    options.PlayCount = m_ui->RadioPlayCount1->isChecked() ? 1 : 2;
+    options.PlayTime = m_ui->UpDown1->value();
+    return options;
+}
 
 QRadioButton* TOptionsForm::RadioRestore1() const
 {

@@ -11,9 +11,19 @@ class TOptionsForm;
 class QRadioButton;
 class QSpinBox;
 
+// What the options dialog shows and gives back: "ScreenRestore",
+// "ScreenPlayCount" and "ScreenPlayTime" as the settings dialog holds them.
+struct SaverOptions
+{
+    int RestoreWay = 1;
+    int PlayCount = 2;
+    int PlayTime = 2;
+};
+
 // The screen saver's options: what ends it, one movie or several per run,
-// and the minutes a short movie plays. The settings dialog sets the controls
-// before each opening and reads them back after OK; the form writes nothing.
+// and the minutes a short movie plays. The settings dialog loads the values
+// it holds before each opening and takes chosen() after OK; the form writes
+// nothing.
 class TOptionsForm : public QDialog
 {
     Q_OBJECT
@@ -21,6 +31,11 @@ class TOptionsForm : public QDialog
 public:
     explicit TOptionsForm(QWidget* parent = nullptr);
     ~TOptionsForm() override;
+
+    // Shows `options`; values outside the offered ones show as the settings
+    // table says (minutes outside the range as the nearest end).
+    void load(const SaverOptions& options);
+    SaverOptions chosen() const;
 
     QRadioButton* RadioRestore1() const;
     QRadioButton* RadioRestore2() const;

@@ -3,7 +3,7 @@
 
 #include "platform/HostWindow.h"
 #include "shared/Errors.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "ui_ReviewForm.h"
 
 #include <QLayout>
@@ -45,9 +45,9 @@ bool TReviewForm::FormCreate(const QString& hostArgument)
     try {
         TRegistry key(m_services.registry);
         key.SetRootKey(RootKey::LocalMachine);
-        if (key.OpenKey(SettingsKeys::LumetKey, true) &&
-            key.ValueExists(SettingsKeys::ScreenSaverFile))
-            MoviePath = key.ReadString(SettingsKeys::ScreenSaverFile);
+        if (key.OpenKey(SettingsKeys::LumetKey, true))
+            MoviePath =
+                Settings::Read<Settings::ScreenSaverFile>(key, Settings::Reader::NimbraPreview);
     } catch (const Exception& e) {
         m_services.reportError(e.message());
     }

@@ -8,7 +8,7 @@
 #include "platform/SystemBlanker.h"
 #include "platform/WindowHints.h"
 #include "shared/Password.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "shared/TextListFile.h"
 
 #include <QApplication>
@@ -123,15 +123,16 @@ QString TScreenForm::CurrentFile() const
 
 void TScreenForm::readSettings(TRegistry& key)
 {
-    using namespace SettingsKeys;
-    AppDir = ReadStringOr(key, ApplicationDir, {});
-    const QString current = ReadStringOr(key, ScreenSaverFile, {});
-    ExitPassword = ReadStringOr(key, ScreenPassword, {});
-    RestoreWay = ReadIntegerOr(key, ScreenRestore, 1);
+    using namespace Settings;
+    constexpr Reader player = Reader::NimbraPlayer;
+    AppDir = Read<ApplicationDir>(key, player);
+    const QString current = Read<ScreenSaverFile>(key, player);
+    ExitPassword = Read<ScreenPassword>(key, player);
+    RestoreWay = Read<ScreenRestore>(key, player);
     MovieChoice::Settings settings;
-    settings.playMode = ReadIntegerOr(key, ScreenPlayMode, 0);
-    settings.playCount = ReadIntegerOr(key, ScreenPlayCount, 1);
-    settings.playTime = ReadIntegerOr(key, ScreenPlayTime, 2);
+    settings.playMode = Read<ScreenPlayMode>(key, player);
+    settings.playCount = Read<ScreenPlayCount>(key, player);
+    settings.playTime = Read<ScreenPlayTime>(key, player);
     m_choice = std::make_unique<MovieChoice>(settings, current, QStringList(),
                                              m_services.fileExists, m_services.seconds);
 }
@@ -643,7 +644,7 @@ void TScreenForm::FormDestroy()
         TRegistry key(m_services.registry);
         key.SetRootKey(RootKey::LocalMachine);
         key.OpenKey(SettingsKeys::LumetKey, true);
-        key.WriteString(SettingsKeys::ScreenSaverFile, CurrentFile());
+        Settings::Write<Settings::ScreenSaverFile>(key, CurrentFile());
         key.CloseKey();
     } catch (...) {
         ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());

@@ -4,7 +4,7 @@
 #include "DataFolder.h"
 #include "FolderScan.h"
 #include "Registry.h"
-#include "SettingsKeys.h"
+#include "Settings.h"
 #include "TextListFile.h"
 
 #include <QFileInfo>
@@ -44,12 +44,12 @@ void RunFirstStartSetup(TRegistry& key, const QString& programDir, const DataFol
     const QString current = movies.isEmpty() ? QString() : movies.first();
 
     key.BeginBatch();
-    key.WriteString(SettingsKeys::ApplicationDir, programDir);
-    key.WriteString(SettingsKeys::ScreenSaverFile, current);
-    key.WriteInteger(SettingsKeys::ScreenPlayMode, 1);
-    key.WriteString(SettingsKeys::ScreenPassword, QString());
-    key.WriteInteger(SettingsKeys::ScreenRestore, 1);
-    key.WriteInteger(SettingsKeys::ScreenPlayCount, 2);
-    key.WriteInteger(SettingsKeys::ScreenPlayTime, 2);
+    Settings::Write<Settings::ApplicationDir>(key, programDir);
+    Settings::Write<Settings::ScreenSaverFile>(key, current);
+    Settings::Write<Settings::ScreenPlayMode>(key, 1);
+    Settings::Write<Settings::ScreenPassword>(key, QString());
+    Settings::Write<Settings::ScreenRestore>(key, 1);
+    Settings::Write<Settings::ScreenPlayCount>(key, 2);
+    Settings::Write<Settings::ScreenPlayTime>(key, 2);
     key.CommitBatch();
 }

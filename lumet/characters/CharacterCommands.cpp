@@ -7,7 +7,7 @@
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
 #include "shared/DataFolder.h"
-#include "shared/SettingsKeys.h"
+#include "shared/Settings.h"
 #include "shared/Swfinf.h"
 
 #include <QAction>
@@ -42,7 +42,9 @@ QString CharacterCommands::ChooseLumetFile(int mode)
     key.SetRootKey(RootKey::LocalMachine);
     if (key.OpenKey(SettingsKeys::LumetKey, true)) {
         // A value of the wrong type is reported and counts as empty.
-        m_host.runStep([&] { stored = ReadStringOr(key, SettingsKeys::LumetFile, QString()); });
+        m_host.runStep([&] {
+            stored = Settings::Read<Settings::LumetFile>(key, Settings::Reader::LumetStart);
+        });
         key.CloseKey();
     }
     return CharacterLibrary::Load(m_services.programDir, m_services.dataDir)

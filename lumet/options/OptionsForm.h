@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClockPage.h"
 #include "shared/MovieList.h"
 #include "shared/Registry.h"
 
@@ -18,8 +19,9 @@ class ILibraryLoader;
 class IMessageBox;
 class IMountTable;
 class IShell;
-class QTreeWidgetItem;
-class SoundLibrary;
+class LumetPage;
+class SaverPage;
+class TimerPage;
 class TPasswordForm;
 class TRegistry;
 class TTaskForm;
@@ -44,12 +46,13 @@ struct OptionsFormServices
 };
 
 // lumet's options dialog: the pages "Lumet", "Screen Savers", "Clock" and
-// "Timer". Every opening fills all pages afresh from the settings and the two
-// list files; OK writes them back; Cancel (and the close box) drops the edits.
-// The dialog tells the main window nothing: after OK the caller reads the
-// controls it needs (ui()).
+// "Timer", each a class of its own (OptionsPage). Every opening fills all
+// pages afresh from the settings and the two list files; OK writes them
+// back; Cancel (and the close box) drops the edits. The main window ticks
+// the task timer's box before it runs the dialog and, after OK, takes over
+// what chime() and startTask() say.
 //
-// Handlers and held values keep the names the program is described with.
+// Handlers keep the names the program is described with.
 class TOptionsForm : public QDialog
 {
     Q_OBJECT
@@ -66,10 +69,14 @@ public:
 
     // The password dialog and the task wizard, both created by the entry
     // point; without them their buttons do nothing.
-    void setPasswordForm(TPasswordForm* form) { m_passwordForm = form; }
-    void setTaskForm(TTaskForm* form) { m_taskForm = form; }
+    void setPasswordForm(TPasswordForm* form);
+    void setTaskForm(TTaskForm* form);
 
-    Ui::TOptionsForm& ui() { return *m_ui; }
+    // "Start Task Timer" as the running program has it.
+    void setStartTask(bool on);
+    // What the controls show: after OK, what was written.
+    ChimeValues chime() const;
+    bool startTask() const;
 
     // --- Described handlers ---
 
@@ -102,28 +109,12 @@ public:
     void ButtonTaskModifyClick();
     void ButtonTaskActiveClick();
 
-    // --- Held values, read at each opening and written by OK ---
-
-    QString DataDir;
-    int LumetPlayMode = 3;
-    bool StartWithWindows = false;
-    QString ScreenSaverFile;
-    int ScreenPlayMode = 1;
-    int ScreenRestore = 1;
-    int ScreenPlayCount = 1;
-    int ScreenPlayTime = 2;
-    bool AlarmClock = false;
-    int ClockSound = 1;
-    int ClockDingIndex = 0;
-    int ClockRingIndex = 0;
-    QString ClockMusicFile;
-    QStringList TaskLines;
-    bool StartTask = false;
-
     // The movie list that the "Screen Savers" page edits.
-    MovieList& movies() { return m_movies; }
+    MovieList& movies();
+    // The task lines as the "Timer" page holds them, row by row.
+    const QStringList& taskLines() const;
     // The images of the task rows: 0 an inactive task, 1-5 the actions.
-    const QList<QIcon>& taskImages() const { return m_taskImages; }
+    const QList<QIcon>& taskImages() const;
     // The image index a task row shows (-1 for none).
     int rowImage(int row) const;
 
@@ -143,20 +134,6 @@ protected:
 private:
     void connectHandlers();
     void fillSettings();
-    void fillLumetPage();
-    void fillSaverPage();
-    void fillClockPage();
-    void fillTimerPage();
-    void writeSettings(TRegistry& key);
-    void saveMovieList();
-    void saveTaskLines();
-    void updateStartUpValue();
-    void showMovies();
-    void moviesEdited();
-    void setTaskRow(QTreeWidgetItem* row, const QString& line, bool modified);
-    QTreeWidgetItem* selectedTaskRow() const;
-    bool runTaskWizard(QString& line);
-    void storePassword(const QString& stored);
     void report(const QString& message);
     // Runs `step`; an error it throws is reported and the caller goes on.
     // Returns whether the step finished.
@@ -164,15 +141,11 @@ private:
 
     std::unique_ptr<Ui::TOptionsForm> m_ui;
     OptionsFormServices m_services;
-    std::unique_ptr<SoundLibrary> m_sound;
-    MovieList m_movies;
-    QStringList m_characterPaths; // what ListBoxLumets shows, by row
-    QList<QIcon> m_taskImages;
-    TPasswordForm* m_passwordForm = nullptr;
-    TTaskForm* m_taskForm = nullptr;
-    // A list file that exists but could not be read is not written back by
-    // OK unless the user has changed its list: the empty page must not
-    // replace what is still on disk.
-    bool m_movieListUnread = false;
-    bool m_taskFileUnread = false;
+    QString m_dataDir;
+    OptionsPageContext m_pageContext;
+    // In the order the dialog fills and writes them.
+    std::unique_ptr<LumetPage> m_lumetPage;
+    std::unique_ptr<SaverPage> m_saverPage;
+    std::unique_ptr<ClockPage> m_clockPage;
+    std::unique_ptr<TimerPage> m_timerPage;
 };

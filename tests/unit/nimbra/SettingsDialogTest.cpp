@@ -677,6 +677,47 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"cancel", "abc", "abc", "ButtonCancel", Stored::Unchanged, false}),
     caseName<PasswordCase>);
 
+// Every writer of the dialog in one opening, on values lumet wrote in its
+// own order and range: the bytes are the shared file format, so they must
+// not drift with the code that writes them. lumet's 50 minutes are more than
+// this dialog offers: OK of its options stores what it showed.
+TEST_F(SettingsDialog, everyWriterOfOneOpeningLeavesTheFileByteForByte)
+{
+    writeSettings("\"LumetFile\"=\"/l/a.swf\"\r\n"
+                  "\"ScreenPlayTime\"=dword:00000032\r\n"
+                  "\"ScreenPassword\"=\"old\"\r\n"
+                  "\"ScreenSaverFile\"=\"" +
+                  m_movies[0].toUtf8() + "\"");
+    writeList(m_movies);
+    auto form = startDialog();
+
+    whenShown(&m_passwordForm, [this] { click(&m_passwordForm, "ButtonClear"); });
+    click(form.get(), "ButtonPassword");
+    whenShown(&m_optionsForm, [this] {
+        EXPECT_EQ(m_optionsForm.UpDown1()->value(), 10);
+        click(&m_optionsForm, "ButtonOk");
+    });
+    click(form.get(), "ButtonOptions");
+    clickEntry(form.get(), 1);
+    click(form.get(), "ButtonOk");
+
+    const QByteArray expected = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n"
+                                "\"ApplicationDir\"=\"/opt/lumet/\"\r\n"
+                                "\"LumetFile\"=\"/l/a.swf\"\r\n"
+                                "\"ScreenPlayTime\"=dword:0000000a\r\n"
+                                "\"ScreenPassword\"=\"\"\r\n"
+                                "\"ScreenSaverFile\"=\"" +
+                                m_movies[1].toUtf8() +
+                                "\"\r\n"
+                                "\"ScreenRestore\"=dword:00000001\r\n"
+                                "\"ScreenPlayCount\"=dword:00000002\r\n"
+                                "\"ScreenPlayMode\"=dword:00000001\r\n"
+                                "\r\n";
+    EXPECT_EQ(fileBytes(m_settingsFile).toStdString(), expected.toStdString());
+    EXPECT_TRUE(m_messages.shown.isEmpty())
+        << m_messages.shown.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(SettingsDialog, listButtonsKeepThePathLabelInStep)
 {
     writeSettings("");

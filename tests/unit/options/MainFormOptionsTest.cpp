@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tray menu's "Options ..." command: the dialog opened from the main
 // window, and what the running program takes over after OK.
+#include "OptionsControls.h"
 #include "OptionsSteps.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -11,7 +12,6 @@
 #include "shared/TextListFile.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswer.h"
-#include "ui_OptionsForm.h"
 #include "unit/tasks/FakeHintWindow.h"
 
 #include <QDir>
@@ -23,9 +23,13 @@ class MainFormOptionsTest : public MainFormFixture
 protected:
     // The main window after start-up, with the options dialog, its password
     // dialog and the task wizard as the entry point joins them.
-    void start(const QByteArray& settings)
+    // Without `ofThisFolder` the start is a first one.
+    void start(const QByteArray& settings, bool ofThisFolder = true)
     {
-        writeSettingsOfThisFolder(settings);
+        if (ofThisFolder)
+            writeSettingsOfThisFolder(settings);
+        else
+            m_storage.content = settings;
         MainFormServices s = services();
         s.registry.autostart = &m_autostart;
         form = std::make_unique<TMainForm>(s);
@@ -86,8 +90,8 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
         commandsWereDisabled = !form->MOptions->isEnabled();
         for (QAction* item : commands(*form))
             commandsWereDisabled = commandsWereDisabled && !item->isEnabled();
-        Ui::TOptionsForm& ui = dialog->ui();
-        dialog->ui().PageControl1->setCurrentWidget(ui.TabSheet3);
+        const OptionsControls ui(*dialog);
+        OptionsControls(*dialog).PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
         click(ui.OkButton);
     });
@@ -101,12 +105,35 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 }
 
+// The settings file turned unreadable while lumet ran: OK stores nothing,
+// yet the dialog closes with OK and the running program takes what it showed.
+TEST_F(MainFormOptionsTest, okOnASettingsFileThatCannotBeReadStillHandsOverWhatWasShown)
+{
+    start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000001\r\n");
+    m_storage.failRead = true;
+    runOptions([&](TOptionsForm* dialog) {
+        const OptionsControls ui(*dialog);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+        click(ui.CheckBoxCorrectTime);
+        click(ui.RadioClockRing);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+        click(ui.CheckBoxStartTask);
+        click(ui.OkButton);
+    });
+    EXPECT_TRUE(form->AlarmClock);
+    EXPECT_EQ(form->ClockSound, 2);
+    EXPECT_TRUE(form->StartTask);
+    EXPECT_TRUE(form->Timer1.isActive());
+    m_storage.failRead = false;
+    EXPECT_EQ(storedInteger(SettingsKeys::AlarmClock), 0) << "nothing was written";
+}
+
 TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
 {
     start("\"StartTask\"=dword:00000000\r\n");
     EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
     runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+        const OptionsControls ui(*dialog);
         ui.PageControl1->setCurrentWidget(ui.TabSheet4);
         EXPECT_FALSE(ui.CheckBoxStartTask->isChecked());
         click(ui.CheckBoxStartTask);
@@ -129,7 +156,7 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
     ASSERT_TRUE(form->StartTask);
     const QByteArray settings = m_storage.content;
     runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+        const OptionsControls ui(*dialog);
         EXPECT_TRUE(ui.CheckBoxStartTask->isChecked()) << "the running program's state";
         ui.PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
@@ -165,7 +192,7 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
                 enabledItems.append(item->objectName());
         if (form->MOptions->isEnabled())
             enabledItems.append(QStringLiteral("MOptions"));
-        click(dialog->ui().CancelButton);
+        click(OptionsControls(*dialog).CancelButton);
     });
     ASSERT_EQ(hint.showings, 1) << "the reminder fell due with the dialog up";
     EXPECT_FALSE(enabledUnderTheReminder);
@@ -176,6 +203,92 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
     EXPECT_TRUE(form->MOptions->isEnabled());
     for (QAction* item : commands(*form))
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+}
+
+// A whole run: start (`firstStart`: from a folder the settings do not name
+// yet), options OK with a change on every page, exit.
+class WholeRunTest : public MainFormOptionsTest
+{
+protected:
+    QByteArray run(bool firstStart)
+    {
+        writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
+        start(QByteArray(), !firstStart);
+        runOptions([&](TOptionsForm* dialog) {
+            const OptionsControls ui(*dialog);
+            click(ui.RadioLumetPlayMode2);
+            ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+            click(ui.RadioScreenPlayMode2);
+            click(ui.RadioRestore2);
+            ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+            click(ui.CheckBoxCorrectTime);
+            click(ui.RadioClockMusic);
+            ui.EditClickMusic->setText(QStringLiteral("/music/noon.mp3"));
+            ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+            click(ui.CheckBoxStartTask);
+            click(ui.OkButton);
+        });
+        form->FormDestroy();
+        return m_storage.content;
+    }
+
+    // The file as lumet's key with `lines`, "<app>" standing for the
+    // program folder.
+    QByteArray file(QByteArray lines) const
+    {
+        lines.replace("<app>", m_programDir.toUtf8());
+        return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + lines + "\r\n";
+    }
+};
+
+// The bytes are the file format both programs and older copies read: the
+// order in which each writer adds its values must not drift with the code
+// that writes them.
+TEST_F(WholeRunTest, fromAFirstStartToTheExitWritesTheFileByteForByte)
+{
+    EXPECT_EQ(run(true).toStdString(), file("\"ApplicationDir\"=\"<app>\"\r\n"
+                                            "\"ScreenSaverFile\"=\"<app>ScreenSaver/first.swf\"\r\n"
+                                            "\"ScreenPlayMode\"=dword:00000002\r\n"
+                                            "\"ScreenPassword\"=\"\"\r\n"
+                                            "\"ScreenRestore\"=dword:00000002\r\n"
+                                            "\"ScreenPlayCount\"=dword:00000002\r\n"
+                                            "\"ScreenPlayTime\"=dword:00000002\r\n"
+                                            "\"LumetPlayMode\"=dword:00000002\r\n"
+                                            "\"AlarmClock\"=dword:00000001\r\n"
+                                            "\"ClockSound\"=dword:00000003\r\n"
+                                            "\"ClockDingIndex\"=dword:ffffffff\r\n"
+                                            "\"ClockRingIndex\"=dword:ffffffff\r\n"
+                                            "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+                                            "\"StartTask\"=dword:00000001\r\n"
+                                            "\"ShowLumet\"=dword:00000000\r\n"
+                                            "\"LumetFile\"=\"\"\r\n"
+                                            "\"Left\"=dword:ffffffff\r\n"
+                                            "\"Top\"=dword:ffffffff\r\n")
+                                           .toStdString());
+}
+
+// Without the setup, options OK adds every value itself, in its own order,
+// and the absent play counter shows as "Play one each time".
+TEST_F(WholeRunTest, fromAnEmptyKeyToTheExitWritesTheFileByteForByte)
+{
+    EXPECT_EQ(run(false).toStdString(), file("\"ApplicationDir\"=\"<app>\"\r\n"
+                                             "\"LumetPlayMode\"=dword:00000002\r\n"
+                                             "\"ScreenSaverFile\"=\"\"\r\n"
+                                             "\"ScreenPlayMode\"=dword:00000002\r\n"
+                                             "\"ScreenRestore\"=dword:00000002\r\n"
+                                             "\"ScreenPlayCount\"=dword:00000001\r\n"
+                                             "\"ScreenPlayTime\"=dword:00000002\r\n"
+                                             "\"AlarmClock\"=dword:00000001\r\n"
+                                             "\"ClockSound\"=dword:00000003\r\n"
+                                             "\"ClockDingIndex\"=dword:ffffffff\r\n"
+                                             "\"ClockRingIndex\"=dword:ffffffff\r\n"
+                                             "\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n"
+                                             "\"StartTask\"=dword:00000001\r\n"
+                                             "\"ShowLumet\"=dword:00000000\r\n"
+                                             "\"LumetFile\"=\"\"\r\n"
+                                             "\"Left\"=dword:ffffffff\r\n"
+                                             "\"Top\"=dword:ffffffff\r\n")
+                                            .toStdString());
 }
 
 } // namespace

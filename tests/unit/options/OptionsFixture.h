@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../sound/FakeSound.h"
+#include "OptionsControls.h"
 #include "OptionsSteps.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -15,7 +16,6 @@
 #include "platform/x11/FileRegistryStorage.h"
 #include "platform/x11/XdgAutostart.h"
 #include "shared/SettingsKeys.h"
-#include "ui_OptionsForm.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -119,7 +119,7 @@ protected:
     // Shows a page as a click on its tab would.
     static void showPage(TOptionsForm& form, QWidget* page)
     {
-        form.ui().PageControl1->setCurrentWidget(page);
+        OptionsControls(form).PageControl1->setCurrentWidget(page);
     }
 
     QTemporaryDir m_dir;

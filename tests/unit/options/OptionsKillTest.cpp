@@ -76,7 +76,7 @@ protected:
 TEST_F(OptionsKill, DISABLED_okWithEveryPageChanged)
 {
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    const OptionsControls ui(*form);
     click(ui.RadioLumetPlayMode1);
     click(ui.CheckBoxAutoRun);
     showPage(*form, ui.TabSheet2);

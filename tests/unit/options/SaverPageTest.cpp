@@ -22,15 +22,15 @@ protected:
     std::unique_ptr<TOptionsForm> openOnPage()
     {
         auto form = open();
-        showPage(*form, form->ui().TabSheet2);
+        showPage(*form, OptionsControls(*form).TabSheet2);
         return form;
     }
 
     QStringList listed(TOptionsForm& form)
     {
         QStringList names;
-        for (int i = 0; i < form.ui().ListBoxSavers->count(); ++i)
-            names.append(form.ui().ListBoxSavers->item(i)->text());
+        for (int i = 0; i < OptionsControls(form).ListBoxSavers->count(); ++i)
+            names.append(OptionsControls(form).ListBoxSavers->item(i)->text());
         return names;
     }
 
@@ -52,7 +52,7 @@ TEST_F(SaverPageTest, theListButtonsEditTheListAndOnlyOkSavesIt)
     writeFile(m_dir.filePath(QStringLiteral("more/a.SWF")), "FWS");
     writeFile(m_dir.filePath(QStringLiteral("more/notes.txt")), "x");
     auto form = openOnPage();
-    Ui::TOptionsForm& ui = form->ui();
+    const OptionsControls ui(*form);
     EXPECT_EQ(ui.ButtonAddScreenFile->toolTip(), QStringLiteral("Add flash movie"));
 
     // A movie file goes to its name position and is selected; anything else
@@ -92,9 +92,9 @@ TEST_F(SaverPageTest, clearedListSavesAnEmptyFileAndNoCurrentMovie)
     writeSettings("\"ScreenSaverFile\"=\"/m/b.swf\"\r\n");
     writeFile(movieListPath(), "/m/a.swf\r\n/m/b.swf\r\n");
     auto form = openOnPage();
-    click(form->ui().ButtonClearScreen);
-    EXPECT_EQ(form->ui().ListBoxSavers->count(), 0);
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).ButtonClearScreen);
+    EXPECT_EQ(OptionsControls(*form).ListBoxSavers->count(), 0);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(movieListPath()), QByteArray());
     EXPECT_EQ(storedString(SettingsKeys::ScreenSaverFile), QString());
 }
@@ -103,7 +103,7 @@ TEST_F(SaverPageTest, aDoubleClickOpensTheSelectedMovieAsADocument)
 {
     writeFile(movieListPath(), "/m/a.swf\r\n/m/b.swf\r\n");
     auto form = openOnPage();
-    QListWidget* list = form->ui().ListBoxSavers;
+    QListWidget* list = OptionsControls(*form).ListBoxSavers;
     const QPoint at = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -114,7 +114,7 @@ TEST_F(SaverPageTest, oneMovieEachTimeGreysTheMinutesAndOkStillStoresThem)
 {
     writeSettings("\"ScreenPlayCount\"=dword:00000002\r\n\"ScreenPlayTime\"=dword:00000007\r\n");
     auto form = openOnPage();
-    Ui::TOptionsForm& ui = form->ui();
+    const OptionsControls ui(*form);
     auto* up = ui.UpDownScreenSaverTime->findChild<QToolButton*>(QStringLiteral("up"));
     const QList<QWidget*> minutes{ui.EditScreenSaverTime, ui.UpDownScreenSaverTime, ui.Label1,
                                   ui.Label2};
@@ -142,22 +142,23 @@ TEST_F(SaverPageTest, theSpinnerStopsAtZeroAndAtAHundred)
 {
     writeSettings("\"ScreenPlayCount\"=dword:00000002\r\n\"ScreenPlayTime\"=dword:00000001\r\n");
     auto form = openOnPage();
-    UpDown* spinner = form->ui().UpDownScreenSaverTime;
+    UpDown* spinner = OptionsControls(*form).UpDownScreenSaverTime;
     auto* down = spinner->findChild<QToolButton*>(QStringLiteral("down"));
     auto* up = spinner->findChild<QToolButton*>(QStringLiteral("up"));
     QTest::mouseClick(down, Qt::LeftButton);
     QTest::mouseClick(down, Qt::LeftButton);
-    EXPECT_EQ(form->ui().EditScreenSaverTime->text(), QStringLiteral("0"));
+    EXPECT_EQ(OptionsControls(*form).EditScreenSaverTime->text(), QStringLiteral("0"));
     spinner->setPosition(99);
     QTest::mouseClick(up, Qt::LeftButton);
     QTest::mouseClick(up, Qt::LeftButton);
-    EXPECT_EQ(form->ui().EditScreenSaverTime->text(), QStringLiteral("100"));
+    EXPECT_EQ(OptionsControls(*form).EditScreenSaverTime->text(), QStringLiteral("100"));
 }
 
 TEST_F(SaverPageTest, everyChoiceOnThePageReadsWhole)
 {
     auto form = openOnPage();
-    const QList<QRadioButton*> choices = form->ui().TabSheet2->findChildren<QRadioButton*>();
+    const QList<QRadioButton*> choices =
+        OptionsControls(*form).TabSheet2->findChildren<QRadioButton*>();
     ASSERT_FALSE(choices.isEmpty());
     for (QRadioButton* choice : choices)
         EXPECT_GE(choice->width(), choice->sizeHint().width())
@@ -169,16 +170,16 @@ TEST_F(SaverPageTest, theArrowKeysInTheMinutesBoxStepTheMinutesWithinTheRange)
 {
     writeSettings("\"ScreenPlayCount\"=dword:00000002\r\n\"ScreenPlayTime\"=dword:00000001\r\n");
     auto form = openOnPage();
-    QLineEdit* box = form->ui().EditScreenSaverTime;
+    QLineEdit* box = OptionsControls(*form).EditScreenSaverTime;
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(box->text(), QStringLiteral("3"));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->text(), QStringLiteral("0")) << "no wrapping below zero";
-    EXPECT_EQ(form->ui().UpDownScreenSaverTime->position(), 0);
+    EXPECT_EQ(OptionsControls(*form).UpDownScreenSaverTime->position(), 0);
     // Greyed out with "Play one each time", the keys change nothing.
-    click(form->ui().RadioPlayCount1);
+    click(OptionsControls(*form).RadioPlayCount1);
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(box->text(), QStringLiteral("0"));
 }
@@ -228,7 +229,7 @@ TEST_P(PasswordTest, thePasswordIsStoredAtOnce)
         else
             click(dialog->findChild<QPushButton*>(button));
     });
-    click(form->ui().ButtonPassword);
+    click(OptionsControls(*form).ButtonPassword);
     EXPECT_TRUE(boxesWereEmpty) << "the stored password is never shown";
     EXPECT_EQ(messages.shown,
               c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
@@ -250,7 +251,7 @@ TEST_P(PasswordTest, thePasswordIsStoredAtOnce)
 
     // Cancel of the options dialog keeps what the password dialog stored.
     const QByteArray afterPassword = settingsBytes();
-    click(form->ui().CancelButton);
+    click(OptionsControls(*form).CancelButton);
     EXPECT_EQ(settingsBytes(), afterPassword);
 }
 

@@ -17,14 +17,14 @@ protected:
     {
         writeFile(taskFilePath(), tasks);
         auto form = open();
-        showPage(*form, form->ui().TabSheet4);
+        showPage(*form, OptionsControls(*form).TabSheet4);
         return form;
     }
 
     static QStringList cells(TOptionsForm& form, int row)
     {
         QStringList texts;
-        const QTreeWidgetItem* item = form.ui().ListViewTask->topLevelItem(row);
+        const QTreeWidgetItem* item = OptionsControls(form).ListViewTask->topLevelItem(row);
         if (!item)
             return {QStringLiteral("<no row>")};
         for (int column = 0; column < 5; ++column)
@@ -34,7 +34,7 @@ protected:
 
     static void select(TOptionsForm& form, int row)
     {
-        QTreeWidget* view = form.ui().ListViewTask;
+        QTreeWidget* view = OptionsControls(form).ListViewTask;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualItemRect(view->topLevelItem(row)).center());
     }
@@ -65,7 +65,7 @@ TEST_P(TaskRowTest, theRowShowsTheLinesFields)
               (QStringList{QString(), QString::fromUtf8(c.title), QString::fromUtf8(c.cycle),
                            QString::fromUtf8(c.time), QString::fromUtf8(c.action)}));
     EXPECT_EQ(form->rowImage(0), c.image);
-    EXPECT_EQ(form->ui().ListViewTask->selectedItems().size(), 0);
+    EXPECT_EQ(OptionsControls(*form).ListViewTask->selectedItems().size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,14 +95,14 @@ TEST_F(TaskPageTest, addedTaskIsAppendedUnselectedAndSavedByOk)
         EXPECT_EQ(wizard->ui().EditTitle->text(), QString()) << "a new task starts empty";
         finishTurnOffTask(wizard, QStringLiteral("Bed"), 22, 45);
     });
-    click(form->ui().ButtonTaskAdd);
-    ASSERT_EQ(form->ui().ListViewTask->topLevelItemCount(), 2);
+    click(OptionsControls(*form).ButtonTaskAdd);
+    ASSERT_EQ(OptionsControls(*form).ListViewTask->topLevelItemCount(), 2);
     EXPECT_EQ(cells(*form, 1), (QStringList{"", "Bed", "Every day", "22:45", "Turn off"}));
     EXPECT_EQ(form->rowImage(1), 1);
-    EXPECT_EQ(form->ui().ListViewTask->selectedItems().size(), 0);
+    EXPECT_EQ(OptionsControls(*form).ListViewTask->selectedItems().size(), 0);
     EXPECT_EQ(readFile(taskFilePath()), before) << "nothing is saved before OK";
 
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()), before + "1,1,Bed,1,,22,45,,\r\n");
 }
 
@@ -111,16 +111,16 @@ TEST_F(TaskPageTest, cancelInTheWizardChangesNothing)
     const QByteArray before = "1,1,Night,1,,23,30,,\r\n";
     auto form = openWith(before);
     whenModalShows<TTaskForm>([](TTaskForm* wizard) { click(wizard->ui().ButtonCancel); });
-    click(form->ui().ButtonTaskAdd);
+    click(OptionsControls(*form).ButtonTaskAdd);
     select(*form, 0);
     whenModalShows<TTaskForm>([](TTaskForm* wizard) {
         clickNext(wizard);
         wizard->close();
     });
-    click(form->ui().ButtonTaskModify);
-    EXPECT_EQ(form->ui().ListViewTask->topLevelItemCount(), 1);
+    click(OptionsControls(*form).ButtonTaskModify);
+    EXPECT_EQ(OptionsControls(*form).ListViewTask->topLevelItemCount(), 1);
     EXPECT_EQ(cells(*form, 0), (QStringList{"", "Night", "Every day", "23:30", "Turn off"}));
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()), before);
 }
 
@@ -132,12 +132,12 @@ TEST_F(TaskPageTest, aModifiedRowUsesTheOtherWordingUntilTheNextOpening)
         EXPECT_EQ(wizard->ui().EditTitle->text(), QStringLiteral("Night")) << "the task to edit";
         finishTurnOffTask(wizard, QStringLiteral("Late"), 23, 59);
     });
-    click(form->ui().ButtonTaskModify);
+    click(OptionsControls(*form).ButtonTaskModify);
     EXPECT_EQ(cells(*form, 0), (QStringList{"", "Late", "Every day", "23:59", "Shutdown"}));
-    EXPECT_TRUE(form->ui().ListViewTask->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(OptionsControls(*form).ListViewTask->topLevelItem(0)->isSelected());
     EXPECT_EQ(cells(*form, 1).last(), QStringLiteral("Restart"));
 
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()), QByteArray("1,1,Late,1,,23,59,,\r\n1,2,Boot,1,,7,5,,\r\n"));
     form->show();
     EXPECT_EQ(cells(*form, 0).last(), QStringLiteral("Turn off"));
@@ -149,16 +149,16 @@ TEST_F(TaskPageTest, switchingATaskOffAndOnRestoresItsLineExactly)
     auto form = openWith(before);
     EXPECT_EQ(form->rowImage(0), 0);
     select(*form, 0);
-    click(form->ui().ButtonTaskActive);
+    click(OptionsControls(*form).ButtonTaskActive);
     EXPECT_EQ(form->rowImage(0), 4);
-    EXPECT_EQ(form->TaskLines.at(0), QStringLiteral("1,4,Wake\\,up,2,1,6,0,_1,"));
-    click(form->ui().ButtonTaskActive);
+    EXPECT_EQ(form->taskLines().at(0), QStringLiteral("1,4,Wake\\,up,2,1,6,0,_1,"));
+    click(OptionsControls(*form).ButtonTaskActive);
     EXPECT_EQ(form->rowImage(0), 0);
 
     select(*form, 1);
-    click(form->ui().ButtonTaskActive);
+    click(OptionsControls(*form).ButtonTaskActive);
     EXPECT_EQ(form->rowImage(1), 0);
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()),
               QByteArray("0,4,Wake\\,up,2,1,6,0,_1,\r\n0,5,Tea,1,,16,0,Brew,_0\r\n"));
 }
@@ -167,7 +167,7 @@ TEST_F(TaskPageTest, theRowButtonsAskForARowFirst)
 {
     const QByteArray before = "1,1,Night,1,,23,30,,\r\n";
     auto form = openWith(before);
-    Ui::TOptionsForm& ui = form->ui();
+    const OptionsControls ui(*form);
     for (QToolButton* button : {ui.ButtonTaskDelete, ui.ButtonTaskModify, ui.ButtonTaskActive}) {
         messages.shown.clear();
         click(button);
@@ -175,17 +175,17 @@ TEST_F(TaskPageTest, theRowButtonsAskForARowFirst)
             << button->objectName().toStdString();
     }
     EXPECT_EQ(ui.ListViewTask->topLevelItemCount(), 1);
-    EXPECT_EQ(form->TaskLines, QStringList{QStringLiteral("1,1,Night,1,,23,30,,")});
+    EXPECT_EQ(form->taskLines(), QStringList{QStringLiteral("1,1,Night,1,,23,30,,")});
 }
 
 TEST_F(TaskPageTest, deletingTheLastTaskSavesAnEmptyFile)
 {
     auto form = openWith("1,1,Night,1,,23,30,,\r\n");
     select(*form, 0);
-    click(form->ui().ButtonTaskDelete);
+    click(OptionsControls(*form).ButtonTaskDelete);
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(form->ui().ListViewTask->topLevelItemCount(), 0);
-    click(form->ui().OkButton);
+    EXPECT_EQ(OptionsControls(*form).ListViewTask->topLevelItemCount(), 0);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()), QByteArray());
 }
 
@@ -193,12 +193,12 @@ TEST_F(TaskPageTest, afterADeleteNothingIsSelectedSoASecondClickDeletesNothing)
 {
     auto form = openWith("1,1,Night,1,,23,30,,\r\n1,2,Boot,1,,7,5,,\r\n1,5,Tea,1,,16,0,Brew,\r\n");
     select(*form, 0);
-    click(form->ui().ButtonTaskDelete);
-    EXPECT_TRUE(form->ui().ListViewTask->selectedItems().isEmpty());
-    click(form->ui().ButtonTaskDelete);
+    click(OptionsControls(*form).ButtonTaskDelete);
+    EXPECT_TRUE(OptionsControls(*form).ListViewTask->selectedItems().isEmpty());
+    click(OptionsControls(*form).ButtonTaskDelete);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Please select a item first.")});
-    EXPECT_EQ(form->ui().ListViewTask->topLevelItemCount(), 2);
-    click(form->ui().OkButton);
+    EXPECT_EQ(OptionsControls(*form).ListViewTask->topLevelItemCount(), 2);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()),
               QByteArray("1,2,Boot,1,,7,5,,\r\n1,5,Tea,1,,16,0,Brew,\r\n"));
 }
@@ -211,11 +211,11 @@ TEST_F(TaskPageTest, aLineThatDoesNotConvertIsReportedAndKeptAsItIs)
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("'x' is not a valid integer value")});
     // Every line keeps its row, so the rows after it still stand for their
     // own lines.
-    ASSERT_EQ(form->ui().ListViewTask->topLevelItemCount(), 3);
+    ASSERT_EQ(OptionsControls(*form).ListViewTask->topLevelItemCount(), 3);
     EXPECT_EQ(cells(*form, 2), (QStringList{"", "Boot", "Every day", "07:05", "Restart"}));
     select(*form, 2);
-    click(form->ui().ButtonTaskDelete);
-    click(form->ui().OkButton);
+    click(OptionsControls(*form).ButtonTaskDelete);
+    click(OptionsControls(*form).OkButton);
     EXPECT_EQ(readFile(taskFilePath()),
               QByteArray("1,1,Night,1,,23,30,,\r\n1,x,Broken,1,,1,1,,\r\n"));
 }
