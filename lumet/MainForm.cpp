@@ -5,7 +5,6 @@
 
 #include "AboutForm.h"
 #include "DesktopCommands.h"
-#include "LumetApplication.h"
 #include "MenuState.h"
 #include "lumet/characters/CharacterLibrary.h"
 #include "lumet/options/OptionsForm.h"
@@ -22,6 +21,7 @@
 #include "shared/FirstStart.h"
 #include "shared/SettingsKeys.h"
 #include "shared/Swfinf.h"
+#include "shared/ui/ProgramApplication.h"
 #include "ui_OptionsForm.h"
 
 #include <QApplication>

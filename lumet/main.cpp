@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AboutForm.h"
-#include "LumetApplication.h"
 #include "MainForm.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -28,6 +27,7 @@
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11TrayPresence.h"
 #include "platform/x11/X11WindowHints.h"
+#include "shared/ui/ProgramApplication.h"
 
 #include <QTimer>
 
@@ -37,14 +37,10 @@ int main(int argc, char* argv[])
     // window: under Wayland, through XWayland. Before the application object.
     UseXcbUnderWayland();
     RuffleView::prepareProcess(); // before the application object
-    LumetApplication app(argc, argv);
-    RuffleView::finishProcess();
-    // The name titles the error box. (A display name would also be appended
-    // to every window title, and the About box is titled "About" alone.)
-    app.setApplicationName(QStringLiteral("Lumet"));
     // The program lives in the tray: a closed or hidden window is no reason
-    // to end; only the main window's close is.
-    app.setQuitOnLastWindowClosed(false);
+    // to end; only the main window's close is. Errors go to the plain box.
+    ProgramApplication app(argc, argv, QStringLiteral("Lumet"), ErrorBoxStyle{});
+    RuffleView::finishProcess();
 
     // A second start ends here, silently. It tells the running one, which
     // shows its character when the desktop has no tray (there is no other way

@@ -2,7 +2,6 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
-#include "DialogPlacement.h"
 #include "OptionsForm.h"
 #include "PasswordForm.h"
 #include "platform/FileOpenDialog.h"
@@ -11,6 +10,7 @@
 #include "shared/Errors.h"
 #include "shared/Password.h"
 #include "shared/SettingsKeys.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>

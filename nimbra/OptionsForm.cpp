@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OptionsForm.h"
 
-#include "DialogPlacement.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_OptionsForm.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordForm.h"
 
-#include "DialogPlacement.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_PasswordForm.h"
 
 TPasswordForm::TPasswordForm(QWidget* parent)

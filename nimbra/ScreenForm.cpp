@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScreenForm.h"
 
+#include "ErrorBox.h"
 #include "ExitPassForm.h"
-#include "NimbraApplication.h"
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemBlanker.h"
@@ -186,7 +186,7 @@ void TScreenForm::FormCreate()
     } catch (...) {
         // The rest of the start is skipped, as for any failing handler; the
         // cover runs without a movie and still ends on input.
-        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+        ShowErrorBox(*m_services.messages, nullptr, CurrentExceptionMessage());
     }
 }
 
@@ -646,7 +646,7 @@ void TScreenForm::FormDestroy()
         key.WriteString(SettingsKeys::ScreenSaverFile, CurrentFile());
         key.CloseKey();
     } catch (...) {
-        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+        ShowErrorBox(*m_services.messages, nullptr, CurrentExceptionMessage());
     }
     if (m_services.blanker)
         m_services.blanker->release();
