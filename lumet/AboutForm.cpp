@@ -3,6 +3,8 @@
 
 #include "ImageList.h"
 
+namespace lumet {
+
 namespace {
 
 AboutBoxContent lumetContent()
@@ -26,3 +28,5 @@ QUrl TAboutForm::makerAddress()
 {
     return QUrl(QStringLiteral("https://www.orvane.example/lumet/"));
 }
+
+} // namespace lumet

@@ -3,6 +3,8 @@
 
 #include "shared/ui/AboutBox.h"
 
+namespace lumet {
+
 // lumet's About box, shown modally by the tray menu's "About ..." command.
 class TAboutForm : public AboutBox
 {
@@ -13,3 +15,5 @@ public:
 
     static QUrl makerAddress();
 };
+
+} // namespace lumet

@@ -36,6 +36,8 @@
 #include <QUrl>
 #include <QWindow>
 
+namespace lumet {
+
 namespace {
 
 QString withSlash(const QString& dir)
@@ -639,3 +641,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace lumet

@@ -11,6 +11,8 @@ static void initResources()
     Q_INIT_RESOURCE(nimbra);
 }
 
+namespace nimbra {
+
 namespace {
 
 // The icon the desktop entry shows, drawn at `size` pixels.
@@ -48,3 +50,5 @@ QUrl TAboutForm::makerAddress()
 {
     return QUrl(QStringLiteral("https://www.orvane.example/nimbra/"));
 }
+
+} // namespace nimbra

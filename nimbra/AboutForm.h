@@ -3,6 +3,8 @@
 
 #include "shared/ui/AboutBox.h"
 
+namespace nimbra {
+
 // The screen saver's About box, opened from its settings dialog.
 class TAboutForm : public AboutBox
 {
@@ -13,3 +15,5 @@ public:
 
     static QUrl makerAddress();
 };
+
+} // namespace nimbra

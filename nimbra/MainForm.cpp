@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+namespace nimbra {
+
 namespace {
 
 constexpr int kItemHeight = 20;
@@ -393,3 +395,5 @@ void TMainForm::showSelectedPath()
 {
     m_ui->Label1->setText(Movies->count() > 0 ? Movies->SelectedPath() : QString());
 }
+
+} // namespace nimbra

@@ -18,6 +18,9 @@ class IShell;
 class QLabel;
 class QListWidget;
 class QRadioButton;
+
+namespace nimbra {
+
 class TAboutForm;
 class TOptionsForm;
 class TPasswordForm;
@@ -124,3 +127,5 @@ private:
     // changed the (empty) list since.
     bool m_listUnread = false;
 };
+
+} // namespace nimbra

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+namespace nimbra {
+
 TOptionsForm::TOptionsForm(QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TOptionsForm>())
 {
@@ -77,3 +79,5 @@ void TOptionsForm::showEvent(QShowEvent* event)
     CentreOnScreen(this);
     QDialog::showEvent(event);
 }
+
+} // namespace nimbra

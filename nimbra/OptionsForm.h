@@ -5,11 +5,14 @@
 
 #include <memory>
 
+class QRadioButton;
+class QSpinBox;
+
+namespace nimbra {
+
 namespace Ui {
 class TOptionsForm;
 }
-class QRadioButton;
-class QSpinBox;
 
 // The screen saver's options: what ends it, one movie or several per run,
 // and the minutes a short movie plays. The settings dialog sets the controls
@@ -41,3 +44,5 @@ private:
 
     std::unique_ptr<Ui::TOptionsForm> m_ui;
 };
+
+} // namespace nimbra

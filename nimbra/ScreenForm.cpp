@@ -21,6 +21,8 @@
 
 #include <array>
 
+namespace nimbra {
+
 namespace {
 
 // The keysyms of Super, Control, Delete, F1-F12, Menu, Escape and Tab (and
@@ -657,3 +659,5 @@ void TScreenForm::FormDestroy()
     delete ShockwaveFlash1;
     ShockwaveFlash1 = nullptr;
 }
+
+} // namespace nimbra

@@ -32,6 +32,8 @@ static void initOptionsResources()
     Q_INIT_RESOURCE(options);
 }
 
+namespace lumet {
+
 namespace {
 
 constexpr int kEntryHeight = 20;
@@ -889,3 +891,5 @@ void TOptionsForm::OkButtonClick()
     if (written)
         done(ResultOk);
 }
+
+} // namespace lumet

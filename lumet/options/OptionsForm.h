@@ -20,8 +20,11 @@ class IMountTable;
 class IShell;
 class QTreeWidgetItem;
 class SoundLibrary;
-class TPasswordForm;
 class TRegistry;
+
+namespace lumet {
+
+class TPasswordForm;
 class TTaskForm;
 namespace Ui {
 class TOptionsForm;
@@ -176,3 +179,5 @@ private:
     bool m_movieListUnread = false;
     bool m_taskFileUnread = false;
 };
+
+} // namespace lumet

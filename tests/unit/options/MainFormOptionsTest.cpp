@@ -26,12 +26,12 @@ protected:
     void start(const QByteArray& settings)
     {
         writeSettingsOfThisFolder(settings);
-        MainFormServices s = services();
+        lumet::MainFormServices s = services();
         s.registry.autostart = &m_autostart;
-        form = std::make_unique<TMainForm>(s);
+        form = std::make_unique<lumet::TMainForm>(s);
         form->FormCreate();
 
-        OptionsFormServices options;
+        lumet::OptionsFormServices options;
         options.registry = s.registry;
         options.messages = &m_messages;
         options.openDialog = &m_openDialog;
@@ -42,10 +42,10 @@ protected:
         options.programDir = form->ProgramDir;
         options.dataDir = form->DataDir;
         options.executablePath = form->ProgramDir + QStringLiteral("lumet");
-        optionsForm = std::make_unique<TOptionsForm>(std::move(options), form.get());
-        taskForm = std::make_unique<TTaskForm>(TaskFormServices{}, optionsForm.get());
+        optionsForm = std::make_unique<lumet::TOptionsForm>(std::move(options), form.get());
+        taskForm = std::make_unique<lumet::TTaskForm>(lumet::TaskFormServices{}, optionsForm.get());
         optionsForm->setTaskForm(taskForm.get());
-        passwordForm = std::make_unique<TPasswordForm>(optionsForm.get());
+        passwordForm = std::make_unique<lumet::TPasswordForm>(optionsForm.get());
         optionsForm->setPasswordForm(passwordForm.get());
         form->setOptionsForm(optionsForm.get());
     }
@@ -61,20 +61,20 @@ protected:
     }
 
     // Runs "Options ..." with `answer` acting on the dialog once it is up.
-    void runOptions(const std::function<void(TOptionsForm*)>& answer)
+    void runOptions(const std::function<void(lumet::TOptionsForm*)>& answer)
     {
         ASSERT_TRUE(form->MOptions->isEnabled());
-        whenModalShows<TOptionsForm>(answer);
+        whenModalShows<lumet::TOptionsForm>(answer);
         form->MOptions->trigger();
     }
 
     FakeAutostart m_autostart;
     FakeFolderBrowser m_folderBrowser;
     FakeMountTable m_mounts;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TOptionsForm> optionsForm;
-    std::unique_ptr<TTaskForm> taskForm;
-    std::unique_ptr<TPasswordForm> passwordForm;
+    std::unique_ptr<lumet::TMainForm> form;
+    std::unique_ptr<lumet::TOptionsForm> optionsForm;
+    std::unique_ptr<lumet::TTaskForm> taskForm;
+    std::unique_ptr<lumet::TPasswordForm> passwordForm;
 };
 
 TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
@@ -82,11 +82,11 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
     start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000003\r\n");
     EXPECT_FALSE(form->Timer1.isActive());
     bool commandsWereDisabled = false;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         commandsWereDisabled = !form->MOptions->isEnabled();
         for (QAction* item : commands(*form))
             commandsWereDisabled = commandsWereDisabled && !item->isEnabled();
-        Ui::TOptionsForm& ui = dialog->ui();
+        lumet::Ui::TOptionsForm& ui = dialog->ui();
         dialog->ui().PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
         click(ui.OkButton);
@@ -105,13 +105,14 @@ TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
 {
     start("\"StartTask\"=dword:00000000\r\n");
     EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
-    runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+    runOptions([&](lumet::TOptionsForm* dialog) {
+        lumet::Ui::TOptionsForm& ui = dialog->ui();
         ui.PageControl1->setCurrentWidget(ui.TabSheet4);
         EXPECT_FALSE(ui.CheckBoxStartTask->isChecked());
         click(ui.CheckBoxStartTask);
-        whenModalShows<TTaskForm>(
-            [](TTaskForm* wizard) { finishTurnOffTask(wizard, QStringLiteral("Night"), 23, 0); });
+        whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
+            finishTurnOffTask(wizard, QStringLiteral("Night"), 23, 0);
+        });
         click(ui.ButtonTaskAdd);
         click(ui.OkButton);
     });
@@ -128,8 +129,8 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
     form->MStartTimer->trigger(); // on for this run only
     ASSERT_TRUE(form->StartTask);
     const QByteArray settings = m_storage.content;
-    runOptions([&](TOptionsForm* dialog) {
-        Ui::TOptionsForm& ui = dialog->ui();
+    runOptions([&](lumet::TOptionsForm* dialog) {
+        lumet::Ui::TOptionsForm& ui = dialog->ui();
         EXPECT_TRUE(ui.CheckBoxStartTask->isChecked()) << "the running program's state";
         ui.PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
@@ -156,7 +157,7 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
     hint.onShow = [&] { enabledUnderTheReminder = form->CommandsEnabled; };
     bool enabledAfterTheReminder = true;
     QStringList enabledItems;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
         form->Timer2Timer();
         enabledAfterTheReminder = form->CommandsEnabled;

@@ -54,7 +54,7 @@ protected:
 TEST_F(OptionsFormTest, theFrameHasItsCaptionSizeAndPagesAndButtonsWithoutDefaultRoles)
 {
     auto form = makeForm();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_EQ(form->objectName(), QStringLiteral("OptionsForm"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Options"));
     EXPECT_EQ(form->size(), QSize(417, 387));
@@ -81,7 +81,7 @@ TEST_F(OptionsFormTest, enterAndEscapeKeepTheDialogOpenAndTheCloseBoxIsCancel)
     }
     form->close();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), TOptionsForm::ResultCancel);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultCancel);
     EXPECT_EQ(settingsBytes(), settingsFile(allValues()));
 }
 
@@ -96,7 +96,7 @@ TEST_F(OptionsFormTest, everyOpeningFillsThePagesFromTheSettingsAndTheFiles)
     ASSERT_TRUE(autostart->install(QStringLiteral("/old/place/lumet")));
 
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 
     // "Lumet": the user's and the program's characters in one list, nothing
@@ -140,7 +140,7 @@ TEST_F(OptionsFormTest, everyOpeningFillsThePagesFromTheSettingsAndTheFiles)
     click(ui.ButtonClearScreen);
     EXPECT_EQ(ui.ListBoxSavers->count(), 0);
     click(ui.CancelButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultCancel);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultCancel);
 
     form->show();
     EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet1);
@@ -155,7 +155,7 @@ TEST_F(OptionsFormTest, okWritesExactlyTheChangedValuesAndBothListFiles)
 {
     writeAll();
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
 
     click(ui.RadioLumetPlayMode1);
     showPage(*form, ui.TabSheet2);
@@ -175,7 +175,7 @@ TEST_F(OptionsFormTest, okWritesExactlyTheChangedValuesAndBothListFiles)
 
     click(ui.OkButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(readFile(movieListPath()), QByteArray("/m/a.swf\r\n/m/c.swf\r\n"));
@@ -198,7 +198,7 @@ TEST_F(OptionsFormTest, okWithoutChangesRewritesNothingDifferently)
     writeAll();
     auto form = open();
     click(form->ui().OkButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_EQ(readFile(movieListPath()), kMovies);
     EXPECT_EQ(readFile(taskFilePath()), kTasks);
     EXPECT_EQ(settingsBytes().toStdString(), settingsFile(allValues()).toStdString());
@@ -223,7 +223,7 @@ TEST_P(StoredValueTest, okStoresWhatTheDialogShowed)
     writeSettings(c.stored);
     auto form = open();
     click(form->ui().OkButton);
-    ASSERT_EQ(form->result(), TOptionsForm::ResultOk);
+    ASSERT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     TRegistry key(RegistryBackends{storage.get(), nullptr, nullptr});
     key.SetRootKey(RootKey::LocalMachine);
     ASSERT_TRUE(key.OpenKey(SettingsKeys::LumetKey, false));
@@ -257,7 +257,7 @@ TEST_F(OptionsFormTest, aValueOfTheWrongTypeIsNamedAndItsPageShowsTheDefault)
     values.replace("\"ScreenPlayMode\"=dword:00000002", "\"ScreenPlayMode\"=\"two\"");
     writeSettings(values);
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_EQ(messages.shown,
               QStringList{QStringLiteral("Invalid data type for 'ScreenPlayMode'")});
     EXPECT_TRUE(ui.RadioScreenPlayMode1->isChecked());
@@ -269,7 +269,7 @@ TEST_F(OptionsFormTest, aValueOfTheWrongTypeIsNamedAndItsPageShowsTheDefault)
 TEST_F(OptionsFormTest, aNewUserGetsEmptyListsWithoutAnError)
 {
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.ListBoxSavers->count(), 0);
     EXPECT_EQ(ui.ListViewTask->topLevelItemCount(), 0);
@@ -294,7 +294,7 @@ TEST_F(OptionsFormTest, listFilesThatCannotBeReadAreReportedAndKeptOnDisk)
     writeFile(taskFilePath() + QStringLiteral("/keep"), "x");
 
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Cannot open file ") + movieListPath(),
                                            QStringLiteral("Cannot open file ") + taskFilePath()}));
     // The other pages are filled and the dialog is usable.
@@ -305,7 +305,7 @@ TEST_F(OptionsFormTest, listFilesThatCannotBeReadAreReportedAndKeptOnDisk)
     messages.shown.clear();
     click(ui.RadioLumetPlayMode1);
     click(ui.OkButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFileInfo(movieListPath()).isDir());
     EXPECT_TRUE(QFileInfo(taskFilePath()).isDir());
@@ -316,7 +316,7 @@ TEST_F(OptionsFormTest, okThatCannotWriteAListNamesItAndLosesNothing)
 {
     writeAll();
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     click(ui.RadioLumetPlayMode1);
     // The task file turns into a folder that cannot be replaced by a file.
     ASSERT_TRUE(QFile::remove(taskFilePath()));
@@ -335,7 +335,7 @@ TEST_F(OptionsFormTest, theClockSoundControlsFollowTheAlarmBox)
 {
     writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockSound\"=dword:00000003\r\n");
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     const QList<QWidget*> sound{ui.RadioClockDing,      ui.RadioClockRing, ui.RadioClockMusic,
                                 ui.ComboBoxDing,        ui.ComboBoxRing,   ui.ButtonPlayClockDing,
                                 ui.ButtonPlayClockRing, ui.EditClickMusic, ui.ButtonOpenClockMusic};
@@ -361,7 +361,7 @@ TEST_F(OptionsFormTest, thePlayButtonsSoundTheChosenDingOnceAndTheChosenRing)
     writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockDingIndex\"=dword:00000001\r\n"
                   "\"ClockRingIndex\"=dword:00000007\r\n");
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     showPage(*form, ui.TabSheet3);
     click(ui.ButtonPlayClockDing);
     click(ui.ButtonPlayClockRing); // nothing selected
@@ -374,7 +374,7 @@ TEST_F(OptionsFormTest, withoutTheSoundLibraryTheListsStayEmptyAndPlaySaysSo)
     libraries.remove(QStringLiteral("libSound.so"));
     writeSettings("\"AlarmClock\"=dword:00000001\r\n");
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Failed to load 'Sound.dll'.")});
     EXPECT_EQ(ui.ComboBoxDing->count(), 0);
     EXPECT_EQ(ui.ComboBoxRing->count(), 0);
@@ -388,7 +388,7 @@ TEST_F(OptionsFormTest, theMusicFileComesFromTheOpenDialogWithAnyFileAllowed)
 {
     writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n");
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     showPage(*form, ui.TabSheet3);
 
     click(ui.ButtonOpenClockMusic); // cancelled

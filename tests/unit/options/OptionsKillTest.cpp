@@ -76,7 +76,7 @@ protected:
 TEST_F(OptionsKill, DISABLED_okWithEveryPageChanged)
 {
     auto form = open();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     click(ui.RadioLumetPlayMode1);
     click(ui.CheckBoxAutoRun);
     showPage(*form, ui.TabSheet2);
@@ -96,7 +96,7 @@ TEST_F(OptionsKill, DISABLED_okWithEveryPageChanged)
     ui.ListViewTask->setCurrentItem(ui.ListViewTask->topLevelItem(0));
     click(ui.ButtonTaskDelete);
     click(ui.OkButton);
-    ASSERT_EQ(form->result(), TOptionsForm::ResultOk);
+    ASSERT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
 }
 
 TEST_F(OptionsKill, aKillAtAnyRenameOfOkLeavesEachFileWholeAndTheValuesAllOrNone)

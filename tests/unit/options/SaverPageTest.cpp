@@ -19,14 +19,14 @@ namespace {
 class SaverPageTest : public OptionsFixture
 {
 protected:
-    std::unique_ptr<TOptionsForm> openOnPage()
+    std::unique_ptr<lumet::TOptionsForm> openOnPage()
     {
         auto form = open();
         showPage(*form, form->ui().TabSheet2);
         return form;
     }
 
-    QStringList listed(TOptionsForm& form)
+    QStringList listed(lumet::TOptionsForm& form)
     {
         QStringList names;
         for (int i = 0; i < form.ui().ListBoxSavers->count(); ++i)
@@ -52,7 +52,7 @@ TEST_F(SaverPageTest, theListButtonsEditTheListAndOnlyOkSavesIt)
     writeFile(m_dir.filePath(QStringLiteral("more/a.SWF")), "FWS");
     writeFile(m_dir.filePath(QStringLiteral("more/notes.txt")), "x");
     auto form = openOnPage();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     EXPECT_EQ(ui.ButtonAddScreenFile->toolTip(), QStringLiteral("Add flash movie"));
 
     // A movie file goes to its name position and is selected; anything else
@@ -114,7 +114,7 @@ TEST_F(SaverPageTest, oneMovieEachTimeGreysTheMinutesAndOkStillStoresThem)
 {
     writeSettings("\"ScreenPlayCount\"=dword:00000002\r\n\"ScreenPlayTime\"=dword:00000007\r\n");
     auto form = openOnPage();
-    Ui::TOptionsForm& ui = form->ui();
+    lumet::Ui::TOptionsForm& ui = form->ui();
     auto* up = ui.UpDownScreenSaverTime->findChild<QToolButton*>(QStringLiteral("up"));
     const QList<QWidget*> minutes{ui.EditScreenSaverTime, ui.UpDownScreenSaverTime, ui.Label1,
                                   ui.Label2};
@@ -213,7 +213,7 @@ TEST_P(PasswordTest, thePasswordIsStoredAtOnce)
     auto form = openOnPage();
 
     bool boxesWereEmpty = false;
-    whenModalShows<TPasswordForm>([&](TPasswordForm* dialog) {
+    whenModalShows<lumet::TPasswordForm>([&](lumet::TPasswordForm* dialog) {
         boxesWereEmpty =
             dialog->ui().Edit1->text().isEmpty() && dialog->ui().Edit2->text().isEmpty();
         QTest::keyClicks(dialog->ui().Edit1, QString::fromUtf8(c.first));
