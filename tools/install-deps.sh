@@ -15,7 +15,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6svg6-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libgl-dev libxkbcommon-dev
   zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev libglib2.0-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev libxfixes-dev
