@@ -66,6 +66,16 @@ TEST_P(AboutBoxes, showEachProgramsOwnTextsAndOpenItsAddress)
                 EXPECT_EQ(label->font(), shown->font());
         }
 
+        // Nothing is cut off in either program's size and font.
+        for (const char* control :
+             {"ProductName", "Version", "ProgramIcon", "Label5", "OKButton"}) {
+            auto* widget = child<QWidget>(shown, control);
+            const QRect area(widget->mapTo(shown, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(shown->rect().contains(area)) << control;
+            EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << control;
+            EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << control;
+        }
+
         auto* link = child<QLabel>(shown, "Label5");
         EXPECT_EQ(link->text(), c.makerAddress.toString());
         QTest::mouseClick(link, Qt::LeftButton);
