@@ -14,7 +14,7 @@ cmake -S . -B build-fuzz -G Ninja -DLUMET_FUZZ_ONLY=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$jobs"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMET_BUILD_TESTS=ON \
   -DLUMET_FUZZ_BIN_DIR="$root/build-fuzz/tests/fuzz"
 cmake --build build -j "$jobs"
 

@@ -57,5 +57,5 @@ endfunction()
 
 lumet_check_layer(
   LIBRARIES lumet_platform_api lumet_platform_fakes lumet_shared lumet_swf lumet_swfwriter
-            lumet_taskline lumet_webview nimbra_core nimbra_forms nimbra_flashinput
+            lumet_taskline lumet_sharedui lumet_webview nimbra_core nimbra_forms nimbra_flashinput
   FORBIDDEN lumet_platform X11::X11 PkgConfig::XCB PkgConfig::GIO)

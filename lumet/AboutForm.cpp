@@ -2,57 +2,31 @@
 #include "AboutForm.h"
 
 #include "ImageList.h"
-#include "platform/ProgramLauncher.h"
-#include "ui_AboutForm.h"
 
-#include <QMouseEvent>
-#include <QScreen>
+namespace lumet {
 
-TAboutForm::TAboutForm(IProgramLauncher& launcher, QWidget* parent)
-    : QDialog(parent,
-              // A dialog frame: title and close box, nothing to minimise or
-              // maximise.
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::TAboutForm>()), m_launcher(launcher)
+namespace {
+
+AboutBoxContent lumetContent()
 {
-    m_ui->setupUi(this);
-    m_ui->ProgramIcon->setPixmap(ImageList::programPixmap(48));
-    m_ui->Label5->setText(makerAddress().toString());
-    m_ui->Label5->installEventFilter(this);
-    connect(m_ui->OKButton, &QPushButton::clicked, this, [this] { done(1); });
+    AboutBoxContent content;
+    content.productName = QStringLiteral("Lumet");
+    content.size = QSize(265, 195);
+    content.makerAddress = TAboutForm::makerAddress();
+    content.icon = ImageList::programPixmap(48);
+    return content;
 }
 
-TAboutForm::~TAboutForm() = default;
+} // namespace
+
+TAboutForm::TAboutForm(IProgramLauncher& launcher, QWidget* parent)
+    : AboutBox(lumetContent(), launcher, parent)
+{
+}
 
 QUrl TAboutForm::makerAddress()
 {
     return QUrl(QStringLiteral("https://www.orvane.example/lumet/"));
 }
 
-void TAboutForm::Label5Click()
-{
-    m_launcher.openUrl(makerAddress());
-}
-
-bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_ui->Label5 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        m_ui->Label5->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        Label5Click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TAboutForm::showEvent(QShowEvent* event)
-{
-    // Centred on the desktop, not on the (often hidden) main window.
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    QDialog::showEvent(event);
-}
+} // namespace lumet

@@ -5,7 +5,6 @@
 
 #include "AboutForm.h"
 #include "DesktopCommands.h"
-#include "LumetApplication.h"
 #include "MenuState.h"
 #include "lumet/characters/CharacterLibrary.h"
 #include "lumet/options/OptionsForm.h"
@@ -22,6 +21,7 @@
 #include "shared/FirstStart.h"
 #include "shared/Settings.h"
 #include "shared/Swfinf.h"
+#include "shared/ui/ProgramApplication.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +34,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <QWindow>
+
+namespace lumet {
 
 namespace {
 
@@ -619,3 +621,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace lumet

@@ -29,11 +29,14 @@ class ITempFolder;
 class ITrayPresence;
 class IWindowHints;
 class SoundSystem;
-class TAboutForm;
-class TOptionsForm;
 class TAutoTask;
 class TaskScheduler;
 struct TSwfInfo;
+
+namespace lumet {
+
+class TAboutForm;
+class TOptionsForm;
 
 // What the main window works with. Not owned; all must outlive it.
 struct MainFormServices
@@ -253,3 +256,5 @@ private:
     int m_modalSteps = 0;            // RunModalStep calls under way, nested
     bool m_trayMenuExported = false; // the tray host shows PopupMenu1 over D-Bus
 };
+
+} // namespace lumet

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AboutForm.h"
-#include "LumetApplication.h"
 #include "MainForm.h"
 #include "lumet/options/OptionsForm.h"
 #include "lumet/options/PasswordForm.h"
@@ -28,6 +27,7 @@
 #include "platform/x11/X11StageDesktop.h"
 #include "platform/x11/X11TrayPresence.h"
 #include "platform/x11/X11WindowHints.h"
+#include "shared/ui/ProgramApplication.h"
 
 #include <QTimer>
 
@@ -37,14 +37,10 @@ int main(int argc, char* argv[])
     // window: under Wayland, through XWayland. Before the application object.
     UseXcbUnderWayland();
     RuffleView::prepareProcess(); // before the application object
-    LumetApplication app(argc, argv);
-    RuffleView::finishProcess();
-    // The name titles the error box. (A display name would also be appended
-    // to every window title, and the About box is titled "About" alone.)
-    app.setApplicationName(QStringLiteral("Lumet"));
     // The program lives in the tray: a closed or hidden window is no reason
-    // to end; only the main window's close is.
-    app.setQuitOnLastWindowClosed(false);
+    // to end; only the main window's close is. Errors go to the plain box.
+    ProgramApplication app(argc, argv, QStringLiteral("Lumet"), ErrorBoxStyle{});
+    RuffleView::finishProcess();
 
     // A second start ends here, silently. It tells the running one, which
     // shows its character when the desktop has no tray (there is no other way
@@ -77,7 +73,7 @@ int main(int argc, char* argv[])
     LogindPower power;
     X11TrayPresence tray;
 
-    MainFormServices services;
+    lumet::MainFormServices services;
     services.registry = registry.backends();
     services.messages = &messages;
     services.launcher = &launcher;
@@ -96,17 +92,18 @@ int main(int argc, char* argv[])
     services.makeStageView = [](QWidget* parent) { return std::make_unique<RuffleView>(parent); };
 
     try {
-        TMainForm mainForm(services);
-        QObject::connect(&mainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
+        lumet::TMainForm mainForm(services);
+        QObject::connect(&mainForm, &lumet::TMainForm::closed, &app, &QCoreApplication::quit);
         // A signal, or the end of the session, closes the main window the way
         // "Exit" does, so that nothing of the exit sequence is skipped.
         termination.watch([&mainForm] { mainForm.requestClose(); });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm, &TMainForm::requestClose);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainForm,
+                         &lumet::TMainForm::requestClose);
 
         mainForm.FormCreate();
-        TAboutForm aboutForm(launcher, &mainForm);
+        lumet::TAboutForm aboutForm(launcher, &mainForm);
         mainForm.setAboutForm(&aboutForm);
-        OptionsFormServices optionsServices;
+        lumet::OptionsFormServices optionsServices;
         optionsServices.registry = services.registry;
         optionsServices.messages = &messages;
         optionsServices.openDialog = &openDialog;
@@ -117,20 +114,20 @@ int main(int argc, char* argv[])
         optionsServices.programDir = mainForm.ProgramDir;
         optionsServices.dataDir = mainForm.DataDir;
         optionsServices.executablePath = QCoreApplication::applicationFilePath();
-        TOptionsForm optionsForm(std::move(optionsServices), &mainForm);
-        TPasswordForm passwordForm(&optionsForm);
+        lumet::TOptionsForm optionsForm(std::move(optionsServices), &mainForm);
+        lumet::TPasswordForm passwordForm(&optionsForm);
         optionsForm.setPasswordForm(&passwordForm);
         // The options dialog hands task lines to the wizard.
-        TaskFormServices taskServices;
+        lumet::TaskFormServices taskServices;
         taskServices.openDialog = &openDialog;
         taskServices.ringNames = [&mainForm] { return mainForm.sound().library().ringNames(); };
         taskServices.playRing = [&mainForm](int index) {
             mainForm.sound().library().playRing(index);
         };
-        TTaskForm taskForm(std::move(taskServices), &optionsForm);
+        lumet::TTaskForm taskForm(std::move(taskServices), &optionsForm);
         optionsForm.setTaskForm(&taskForm);
         mainForm.setOptionsForm(&optionsForm);
-        THintForm hintForm;
+        lumet::THintForm hintForm;
         mainForm.setHintForm(&hintForm);
 
         instance.onRequest([&mainForm] { mainForm.laterStartRequested(); });
@@ -138,7 +135,7 @@ int main(int argc, char* argv[])
             if (mainForm.ShowLumet)
                 mainForm.show();
             // Once the character is on the screen, over which it is said.
-            QTimer::singleShot(0, &mainForm, &TMainForm::tellIfNoTray);
+            QTimer::singleShot(0, &mainForm, &lumet::TMainForm::tellIfNoTray);
             app.exec();
         }
         instance.onRequest({}); // the main window goes before the name does

@@ -1,37 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
-#include <QUrl>
+#include "shared/ui/AboutBox.h"
 
-#include <memory>
+namespace nimbra {
 
-class IProgramLauncher;
-namespace Ui {
-class TAboutForm;
-}
-
-// The screen saver's About box: product name, version, icon and the maker's
-// web address.
-class TAboutForm : public QDialog
+// The screen saver's About box, opened from its settings dialog.
+class TAboutForm : public AboutBox
 {
     Q_OBJECT
 
 public:
     explicit TAboutForm(IProgramLauncher& launcher, QWidget* parent = nullptr);
-    ~TAboutForm() override;
 
     static QUrl makerAddress();
-
-    // The link label: opens the maker's address in the browser; whether that
-    // worked is not examined.
-    void Label5Click();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    std::unique_ptr<Ui::TAboutForm> m_ui;
-    IProgramLauncher& m_launcher;
 };
+
+} // namespace nimbra

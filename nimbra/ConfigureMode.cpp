@@ -28,11 +28,11 @@ int RunConfigureMode()
     QtProgramLauncher launcher;
 
     // The dialogs the settings dialog shares, made once, hidden.
-    TPasswordForm passwordForm;
-    TOptionsForm optionsForm;
-    TAboutForm aboutForm(launcher);
+    nimbra::TPasswordForm passwordForm;
+    nimbra::TOptionsForm optionsForm;
+    nimbra::TAboutForm aboutForm(launcher);
 
-    SettingsFormServices services;
+    nimbra::SettingsFormServices services;
     services.registry = registry.backends();
     services.messages = &messages;
     services.openDialog = &openDialog;
@@ -43,7 +43,7 @@ int RunConfigureMode()
     services.passwordForm = &passwordForm;
     services.aboutForm = &aboutForm;
 
-    TMainForm mainForm(services);
+    nimbra::TMainForm mainForm(services);
     mainForm.FormCreate();
     if (!mainForm.startRefused())
         mainForm.exec();

@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 
+namespace nimbra {
+
 TExitPassForm::TExitPassForm(ITaskManagerGuard& taskManagers, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TExitPassForm>()), m_taskManagers(taskManagers)
 {
@@ -75,3 +77,5 @@ bool TExitPassForm::eventFilter(QObject* watched, QEvent* event)
         return Edit1KeyPress(static_cast<QKeyEvent*>(event)->key());
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace nimbra

@@ -10,6 +10,8 @@ class ITaskManagerGuard;
 class QLineEdit;
 class QPushButton;
 
+namespace nimbra {
+
 namespace Ui {
 class TExitPassForm;
 }
@@ -47,3 +49,5 @@ private:
     std::unique_ptr<Ui::TExitPassForm> m_ui;
     ITaskManagerGuard& m_taskManagers;
 };
+
+} // namespace nimbra

@@ -2,7 +2,6 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
-#include "DialogPlacement.h"
 #include "OptionsForm.h"
 #include "PasswordForm.h"
 #include "platform/FileOpenDialog.h"
@@ -11,6 +10,7 @@
 #include "shared/Errors.h"
 #include "shared/Password.h"
 #include "shared/Settings.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+namespace nimbra {
 
 namespace {
 
@@ -376,3 +378,5 @@ void TMainForm::showSelectedPath()
 {
     m_ui->Label1->setText(Movies->count() > 0 ? Movies->SelectedPath() : QString());
 }
+
+} // namespace nimbra

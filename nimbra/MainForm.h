@@ -18,6 +18,9 @@ class IShell;
 class QLabel;
 class QListWidget;
 class QRadioButton;
+
+namespace nimbra {
+
 class TAboutForm;
 class TOptionsForm;
 class TPasswordForm;
@@ -122,3 +125,5 @@ private:
     // changed the (empty) list since.
     bool m_listUnread = false;
 };
+
+} // namespace nimbra

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OptionsForm.h"
 
-#include "DialogPlacement.h"
 #include "shared/Settings.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_OptionsForm.h"
 
 #include <QLineEdit>
+
+namespace nimbra {
 
 TOptionsForm::TOptionsForm(QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TOptionsForm>())
@@ -102,3 +104,5 @@ void TOptionsForm::showEvent(QShowEvent* event)
     CentreOnScreen(this);
     QDialog::showEvent(event);
 }
+
+} // namespace nimbra

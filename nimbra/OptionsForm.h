@@ -5,11 +5,14 @@
 
 #include <memory>
 
+class QRadioButton;
+class QSpinBox;
+
+namespace nimbra {
+
 namespace Ui {
 class TOptionsForm;
 }
-class QRadioButton;
-class QSpinBox;
 
 // What the options dialog shows and gives back: "ScreenRestore",
 // "ScreenPlayCount" and "ScreenPlayTime" as the settings dialog holds them.
@@ -56,3 +59,5 @@ private:
 
     std::unique_ptr<Ui::TOptionsForm> m_ui;
 };
+
+} // namespace nimbra

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordForm.h"
 
-#include "DialogPlacement.h"
+#include "shared/ui/DialogPlacement.h"
 #include "ui_PasswordForm.h"
+
+namespace nimbra {
 
 TPasswordForm::TPasswordForm(QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_ui(std::make_unique<Ui::TPasswordForm>())
@@ -30,3 +32,5 @@ void TPasswordForm::showEvent(QShowEvent* event)
     m_ui->Edit1->setFocus();
     QDialog::showEvent(event);
 }
+
+} // namespace nimbra

@@ -5,10 +5,13 @@
 
 #include <memory>
 
+class QLineEdit;
+
+namespace nimbra {
+
 namespace Ui {
 class TPasswordForm;
 }
-class QLineEdit;
 
 // The two password boxes. The settings dialog empties them before each
 // opening and stores what they hold; the form itself reads and writes
@@ -32,3 +35,5 @@ protected:
 private:
     std::unique_ptr<Ui::TPasswordForm> m_ui;
 };
+
+} // namespace nimbra

@@ -15,7 +15,7 @@ int RunPreviewMode(const QString& hostWindow)
     X11HostWindow hosts;
     UnixSignalWatcher termination;
 
-    ReviewFormServices services;
+    nimbra::ReviewFormServices services;
     services.registry = registry.backends();
     services.hosts = &hosts;
     services.makePlayer = [](QWidget* parent, QString* error) {
@@ -25,14 +25,14 @@ int RunPreviewMode(const QString& hostWindow)
         std::fprintf(stderr, "nimbra: %s\n", qPrintable(message));
     };
 
-    TReviewForm form(services);
+    nimbra::TReviewForm form(services);
     if (!form.FormCreate(hostWindow)) {
         // The argument itself is not echoed: it is outside input.
         std::fputs("nimbra: the preview's host window does not exist\n", stderr);
         return 0;
     }
     QEventLoop loop;
-    QObject::connect(&form, &TReviewForm::ended, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &nimbra::TReviewForm::ended, &loop, &QEventLoop::quit);
     termination.watch([&loop] { loop.quit(); });
     loop.exec();
     return 0;

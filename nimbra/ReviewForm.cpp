@@ -8,6 +8,8 @@
 
 #include <QLayout>
 
+namespace nimbra {
+
 TReviewForm::TReviewForm(const ReviewFormServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ui(std::make_unique<Ui::TReviewForm>()), m_services(services)
@@ -106,3 +108,5 @@ void TReviewForm::stopPlayer()
 {
     m_player.reset();
 }
+
+} // namespace nimbra

@@ -11,6 +11,9 @@
 #include <memory>
 
 class IHostWindow;
+
+namespace nimbra {
+
 namespace Ui {
 class TReviewForm;
 }
@@ -72,3 +75,5 @@ private:
     std::unique_ptr<TShockwaveFlash> m_player;
     bool m_playerFailed = false;
 };
+
+} // namespace nimbra

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScreenForm.h"
 
+#include "ErrorBox.h"
 #include "ExitPassForm.h"
-#include "NimbraApplication.h"
 #include "ShockwaveFlash.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemBlanker.h"
@@ -20,6 +20,8 @@
 #include <QWindow>
 
 #include <array>
+
+namespace nimbra {
 
 namespace {
 
@@ -187,7 +189,7 @@ void TScreenForm::FormCreate()
     } catch (...) {
         // The rest of the start is skipped, as for any failing handler; the
         // cover runs without a movie and still ends on input.
-        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+        ShowErrorBox(*m_services.messages, nullptr, CurrentExceptionMessage());
     }
 }
 
@@ -647,7 +649,7 @@ void TScreenForm::FormDestroy()
         Settings::Write<Settings::ScreenSaverFile>(key, CurrentFile());
         key.CloseKey();
     } catch (...) {
-        ShowErrorBox(*m_services.messages, nullptr, CurrentErrorMessage());
+        ShowErrorBox(*m_services.messages, nullptr, CurrentExceptionMessage());
     }
     if (m_services.blanker)
         m_services.blanker->release();
@@ -658,3 +660,5 @@ void TScreenForm::FormDestroy()
     delete ShockwaveFlash1;
     ShockwaveFlash1 = nullptr;
 }
+
+} // namespace nimbra

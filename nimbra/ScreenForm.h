@@ -17,8 +17,11 @@ class IMessageBox;
 class ISystemBlanker;
 class IWindowHints;
 class QKeyEvent;
-class TExitPassForm;
 class TShockwaveFlash;
+
+namespace nimbra {
+
+class TExitPassForm;
 
 // What the full-screen player needs from outside. Not owned.
 struct ScreenFormServices
@@ -178,3 +181,5 @@ private:
     bool m_closed = false;
     bool m_destroyed = false;
 };
+
+} // namespace nimbra

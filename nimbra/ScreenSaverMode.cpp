@@ -37,9 +37,9 @@ int RunScreenSaverMode()
     X11WindowHints windowHints;
     X11ScreenGuard guard;
     UnixSignalWatcher termination;
-    std::optional<TExitPassForm> exitPassForm;
+    std::optional<nimbra::TExitPassForm> exitPassForm;
 
-    ScreenFormServices services;
+    nimbra::ScreenFormServices services;
     services.registry = registry.backends();
     services.messages = &messages;
     services.blanker = &blanker;
@@ -48,13 +48,13 @@ int RunScreenSaverMode()
     services.listFile = DataFolder::forUser().movieListFile();
     services.loadPlayer = LoadShockwaveFlash;
 
-    TScreenForm form(std::move(services), [&]() -> TExitPassForm& {
+    nimbra::TScreenForm form(std::move(services), [&]() -> nimbra::TExitPassForm& {
         if (!exitPassForm)
             exitPassForm.emplace(taskManagers);
         return *exitPassForm;
     });
     QEventLoop loop;
-    QObject::connect(&form, &TScreenForm::closed, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &nimbra::TScreenForm::closed, &loop, &QEventLoop::quit);
     // A signal ends the player the way accepted input does, so that the
     // current movie is stored and the player's processes end with it.
     termination.watch([&form] { form.ClosePlayer(); });

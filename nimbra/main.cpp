@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ErrorBox.h"
 #include "ModeTable.h"
 #include "Modes.h"
-#include "NimbraApplication.h"
 #include "ShockwaveFlashProcess.h"
 #include "platform/x11/QtMessageBox.h"
 #include "platform/x11/WaylandSession.h"
@@ -28,10 +28,8 @@ int main(int argc, char* argv[])
     // player library's web engine set-up.
     UseXcbUnderWayland();
     PrepareShockwaveFlashProcess();
-    NimbraApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Nimbra"));
     // Each mode runs its own loop until its window closes.
-    app.setQuitOnLastWindowClosed(false);
+    ProgramApplication app(argc, argv, QStringLiteral("Nimbra"), NimbraErrorStyle());
     QtMessageBox messages;
     app.setErrorBox(&messages);
 
@@ -49,7 +47,7 @@ int main(int argc, char* argv[])
             break;
         }
     } catch (...) {
-        app.showCurrentError();
+        app.showCurrentException();
     }
     return 0;
 }

@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs every Debian and npm package that building, running and testing
-# both programs need. Idempotent and non-interactive; safe to run repeatedly.
-# With --tests it also installs the desktops the desktop tests start (Xfce,
-# MATE, KDE Plasma, GNOME): test.sh passes it, run.sh does not.
+# Installs the Debian and npm packages that building and running both
+# programs need. Idempotent and non-interactive; safe to run repeatedly.
+# With --tests it also installs what the tests, the benchmarks and the Debian
+# package need, and the desktops the desktop tests start (Xfce, MATE, KDE
+# Plasma, GNOME): test.sh passes it, run.sh does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-with_test_desktops=false
-if [ "${1:-}" = "--tests" ]; then with_test_desktops=true; fi
+with_tests=false
+if [ "${1:-}" = "--tests" ]; then with_tests=true; fi
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6svg6-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libgl-dev libxkbcommon-dev
   zlib1g-dev libsodium-dev libturbojpeg0-dev libmpg123-dev libsdl2-dev libglib2.0-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxss-dev libxext-dev libxres-dev libxfixes-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # run
-  qt6-qpa-plugins libqt6webenginecore6-bin
+  # the icons' sizes, rendered when the build is configured
+  librsvg2-bin
+  # run (xdg-open opens the maker's address, documents and folders)
+  qt6-qpa-plugins libqt6webenginecore6-bin xdg-utils
+)
+
+# The tests, the benchmarks and the Debian package.
+TEST_PACKAGES=(
+  # unit tests, benchmarks, and the libFuzzer tree (clang)
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   # desktop tests
   xvfb xauth openbox trayer xdotool wmctrl x11-utils x11-xserver-utils hsetroot
-  imagemagick fonts-dejavu-core xdg-utils dbus dbus-x11
+  imagemagick fonts-dejavu-core dbus dbus-x11
   # compositing managers for the translucent stage's tests
   picom xcompmgr
   # a headless Wayland session with XWayland (and Qt's own Wayland plug-in,
@@ -35,9 +43,9 @@ PACKAGES=(
   sox lame
   # kills injected at the renames of a settings step
   strace
-  # install and package: the icons' sizes, the checks of the installed files,
-  # the Debian package and its check
-  librsvg2-bin desktop-file-utils appstream man-db dpkg-dev lintian
+  # install and package: the checks of the installed files, the Debian
+  # package and its check
+  desktop-file-utils appstream man-db dpkg-dev lintian
 )
 
 # The users' desktops, headless, for the desktop tests only.
@@ -52,7 +60,7 @@ TEST_DESKTOP_PACKAGES=(
   # GNOME on Wayland, bare and with the usual tray extension
   gnome-shell mutter gnome-screenshot gjs gnome-shell-extension-appindicator
 )
-if $with_test_desktops; then PACKAGES+=("${TEST_DESKTOP_PACKAGES[@]}"); fi
+if $with_tests; then PACKAGES+=("${TEST_PACKAGES[@]}" "${TEST_DESKTOP_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+namespace lumet {
+
 ClockPage::ClockPage(const OptionsPageContext& context) : OptionsPage(context)
 {
     if (context.services.libraries && context.services.messages)
@@ -110,3 +112,5 @@ void ClockPage::ButtonOpenClockMusicClick()
     if (!chosen.isEmpty())
         ui().EditClickMusic->setText(chosen);
 }
+
+} // namespace lumet

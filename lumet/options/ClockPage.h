@@ -7,6 +7,8 @@
 
 class SoundLibrary;
 
+namespace lumet {
+
 // The hourly chime as the "Clock" page shows it.
 struct ChimeValues
 {
@@ -42,3 +44,5 @@ private:
     ChimeValues m_held;
     std::unique_ptr<SoundLibrary> m_sound;
 };
+
+} // namespace lumet

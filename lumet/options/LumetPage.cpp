@@ -7,6 +7,8 @@
 #include "shared/DataFolder.h"
 #include "ui_OptionsForm.h"
 
+namespace lumet {
+
 void LumetPage::loadStartUpValue()
 {
     runStep([this] {
@@ -75,3 +77,5 @@ void LumetPage::ListBoxLumetsDblClick()
     if (row >= 0 && row < m_characterPaths.size() && context().services.shell)
         context().services.shell->openDocument(m_characterPaths.at(row));
 }
+
+} // namespace lumet

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace lumet {
+
 // The "Lumet" page: the character library (a double click opens a movie
 // with its viewer), the play mode of the next start and the autostart box.
 class LumetPage final : public OptionsPage
@@ -29,3 +31,5 @@ private:
     bool StartWithWindows = false;
     QStringList m_characterPaths; // what ListBoxLumets shows, by row
 };
+
+} // namespace lumet

@@ -22,6 +22,8 @@ static void initOptionsResources()
     Q_INIT_RESOURCE(options);
 }
 
+namespace lumet {
+
 namespace {
 
 constexpr int kEntryHeight = 20;
@@ -434,3 +436,5 @@ void TOptionsForm::OkButtonClick()
     if (written)
         done(ResultOk);
 }
+
+} // namespace lumet

@@ -19,11 +19,14 @@ class ILibraryLoader;
 class IMessageBox;
 class IMountTable;
 class IShell;
+class TRegistry;
+
+namespace lumet {
+
 class LumetPage;
 class SaverPage;
 class TimerPage;
 class TPasswordForm;
-class TRegistry;
 class TTaskForm;
 namespace Ui {
 class TOptionsForm;
@@ -149,3 +152,5 @@ private:
     std::unique_ptr<ClockPage> m_clockPage;
     std::unique_ptr<TimerPage> m_timerPage;
 };
+
+} // namespace lumet

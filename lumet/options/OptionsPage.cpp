@@ -8,6 +8,8 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+namespace lumet {
+
 void ShowAsUsable(QWidget* box, bool usable)
 {
     QPalette palette = box->palette();
@@ -29,3 +31,5 @@ QPixmap RenderOptionsPicture(const QString& name, int size)
     painter.end();
     return QPixmap::fromImage(image);
 }
+
+} // namespace lumet

@@ -9,6 +9,9 @@
 #include <functional>
 
 class QWidget;
+
+namespace lumet {
+
 struct OptionsFormServices;
 namespace Ui {
 class TOptionsForm;
@@ -69,3 +72,5 @@ void ShowAsUsable(QWidget* box, bool usable);
 // The dialog's pictures, drawn from its SVG art at `size` pixels square.
 QPixmap RenderOptionsPicture(const QString& name, int size);
 inline constexpr int kOptionsImageSize = 16;
+
+} // namespace lumet

@@ -4,6 +4,8 @@
 #include "DialogKeys.h"
 #include "ui_PasswordForm.h"
 
+namespace lumet {
+
 TPasswordForm::TPasswordForm(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TPasswordForm>())
 {
@@ -43,3 +45,5 @@ void TPasswordForm::keyPressEvent(QKeyEvent* event)
     if (!ignoreClosingKey(event))
         QDialog::keyPressEvent(event);
 }
+
+} // namespace lumet

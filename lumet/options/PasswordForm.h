@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace lumet {
+
 namespace Ui {
 class TPasswordForm;
 }
@@ -43,3 +45,5 @@ protected:
 private:
     std::unique_ptr<Ui::TPasswordForm> m_ui;
 };
+
+} // namespace lumet

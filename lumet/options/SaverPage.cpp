@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+namespace lumet {
+
 SaverPage::SaverPage(const OptionsPageContext& context)
     : OptionsPage(context),
       m_movies(*context.services.folderBrowser, *context.services.shell, *context.services.mounts)
@@ -189,3 +191,5 @@ void SaverPage::storePassword(const QString& stored)
         key.CloseKey();
     });
 }
+
+} // namespace lumet

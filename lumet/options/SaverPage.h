@@ -4,6 +4,8 @@
 #include "OptionsPage.h"
 #include "shared/MovieList.h"
 
+namespace lumet {
+
 class TPasswordForm;
 
 // The "Screen Savers" page: the shared movie list "ScreenSaver.lit" with its
@@ -53,3 +55,5 @@ private:
     TPasswordForm* m_passwordForm = nullptr;
     bool m_movieListUnread = false;
 };
+
+} // namespace lumet

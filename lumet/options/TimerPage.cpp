@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+namespace lumet {
+
 namespace {
 
 // The task pictures by image index: 0 an inactive task, then the actions.
@@ -270,3 +272,5 @@ void TimerPage::save(TRegistry& key)
     StartTask = ui().CheckBoxStartTask->isChecked();
     Settings::Write<Settings::StartTask>(key, StartTask);
 }
+
+} // namespace lumet

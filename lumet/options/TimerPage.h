@@ -8,6 +8,9 @@
 #include <QStringList>
 
 class QTreeWidgetItem;
+
+namespace lumet {
+
 class TTaskForm;
 
 // The "Timer" page: the task timer's box and the tasks of "Tasks.lit", one
@@ -49,3 +52,5 @@ private:
     TTaskForm* m_taskForm = nullptr;
     bool m_taskFileUnread = false;
 };
+
+} // namespace lumet

@@ -27,6 +27,8 @@ static void initTaskResources()
     Q_INIT_RESOURCE(tasks);
 }
 
+namespace lumet {
+
 THintForm::THintForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::THintForm>())
 {
@@ -115,3 +117,5 @@ bool THintForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace lumet

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace lumet {
+
 namespace Ui {
 class THintForm;
 }
@@ -49,3 +51,5 @@ protected:
 private:
     std::unique_ptr<Ui::THintForm> m_ui;
 };
+
+} // namespace lumet

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 
+namespace lumet {
+
 namespace {
 
 // Hint texts keep CR LF between their lines; the text box uses LF alone.
@@ -602,3 +604,5 @@ void TTaskForm::ButtonPlayHintRingClick()
     if (m_services.playRing)
         m_services.playRing(m_ui->ComboBoxHintRing->currentIndex());
 }
+
+} // namespace lumet

@@ -8,6 +8,10 @@
 #include <memory>
 
 class IFileOpenDialog;
+class QComboBox;
+
+namespace lumet {
+
 namespace Ui {
 class TTaskForm;
 }
@@ -95,10 +99,12 @@ private:
     int selectedCycle() const;
     QString hintText() const;
     void fillFromLine();
-    void setRingItem(class QComboBox* combo, const QString& reference);
+    void setRingItem(QComboBox* combo, const QString& reference);
     void updateHintSoundControls();
 
     std::unique_ptr<Ui::TTaskForm> m_ui;
     TaskFormServices m_services;
     bool m_finish = false; // ButtonNext reads "Finish" and carries OK
 };
+
+} // namespace lumet

@@ -9,7 +9,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    THintForm form;
+    lumet::THintForm form;
     QString text = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
     text.replace(QLatin1String("\\r\\n"), QLatin1String("\r\n"));
     form.setHintText(text);

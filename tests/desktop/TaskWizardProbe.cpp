@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     DialogMinimiseGuard guard;
     app.installEventFilter(&guard);
-    TTaskForm form(TaskFormServices{});
+    lumet::TTaskForm form(lumet::TaskFormServices{});
     const int result = form.exec();
     std::printf("result %d line %s\n", result, form.TaskLine.toUtf8().constData());
     return 0;

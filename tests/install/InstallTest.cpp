@@ -205,14 +205,11 @@ TEST_F(InstalledTree, everyPlaceNamesTheVersionTheAboutBoxesShow)
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    // Both programs show the one About box form.
     const QString version =
-        versionIn(readFile(QStringLiteral(LUMET_SOURCE_DIR "/resources/AboutForm.ui")),
+        versionIn(readFile(QStringLiteral(LUMET_SOURCE_DIR "/resources/AboutBox.ui")),
                   R"re(<string>Version: ([0-9.]+)</string>)re");
     ASSERT_FALSE(version.isEmpty());
-    EXPECT_EQ(versionIn(readFile(QStringLiteral(LUMET_SOURCE_DIR "/resources/nimbra/AboutForm.ui")),
-                        R"re(<string>Version: ([0-9.]+)</string>)re"),
-              version)
-        << "nimbra's About box";
     EXPECT_EQ(QStringLiteral(LUMET_VERSION), version) << "the build's version";
     for (const char* metainfo : {"org.orvane.lumet.metainfo.xml", "org.orvane.nimbra.metainfo.xml"})
         EXPECT_EQ(

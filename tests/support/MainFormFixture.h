@@ -47,9 +47,9 @@ protected:
         m_temp.dir = m_tempDir;
     }
 
-    MainFormServices services()
+    lumet::MainFormServices services()
     {
-        MainFormServices s;
+        lumet::MainFormServices s;
         s.registry.storage = &m_storage;
         s.registry.desktop = &m_appearance;
         s.messages = &m_messages;
@@ -74,11 +74,14 @@ protected:
     }
 
     // The main window as the entry point makes it, before start-up.
-    std::unique_ptr<TMainForm> makeForm() { return std::make_unique<TMainForm>(services()); }
+    std::unique_ptr<lumet::TMainForm> makeForm()
+    {
+        return std::make_unique<lumet::TMainForm>(services());
+    }
 
     // Starts the main window on the settings file as it is now, and shows
     // it when the character is shown, as the entry point does.
-    std::unique_ptr<TMainForm> startForm()
+    std::unique_ptr<lumet::TMainForm> startForm()
     {
         auto form = makeForm();
         form->FormCreate();
@@ -157,7 +160,7 @@ protected:
     }
 
     // The commands the menu offers whatever the state, "Options ..." aside.
-    static QList<QAction*> commands(TMainForm& form)
+    static QList<QAction*> commands(lumet::TMainForm& form)
     {
         return {form.MAbout,      form.MLumetFile, form.MShowLumet, form.MStartScreenSavers,
                 form.MStartTimer, form.MDateTime,  form.MExit};

@@ -34,7 +34,7 @@ protected:
     // Starts the main window on the registry lines `values` ("<lib>/" and
     // "<out>" stand for the library and the outside file), this folder's
     // "ApplicationDir" (so no first-start setup) and nothing else.
-    std::unique_ptr<TMainForm> startWith(QByteArray values = {})
+    std::unique_ptr<lumet::TMainForm> startWith(QByteArray values = {})
     {
         values.replace("<lib>/", m_library.toUtf8());
         values.replace("<out>", outsideFile().toUtf8());
@@ -57,7 +57,7 @@ protected:
     };
 
     // The submenu's file items as the user sees them.
-    static std::vector<ItemState> items(TMainForm& form)
+    static std::vector<ItemState> items(lumet::TMainForm& form)
     {
         const qint64 checkedKey = form.ImageList1.icon(ImageList::CheckedFile).cacheKey();
         const qint64 fileKey = form.ImageList1.icon(ImageList::File).cacheKey();
@@ -83,7 +83,7 @@ protected:
                 rows[static_cast<size_t>(checked)].checkedImage = true;
         return rows;
     }
-    static QAction* item(TMainForm& form, const QString& caption)
+    static QAction* item(lumet::TMainForm& form, const QString& caption)
     {
         for (QAction* a : form.characters().lumetItems())
             if (a->text() == caption)
@@ -97,7 +97,7 @@ protected:
         bool commandsEnabled = true;
         bool anyItemEnabled = true;
     };
-    static Snapshot snapshot(TMainForm& form)
+    static Snapshot snapshot(lumet::TMainForm& form)
     {
         Snapshot s;
         s.commandsEnabled = form.CommandsEnabled;
@@ -106,7 +106,7 @@ protected:
             s.anyItemEnabled = s.anyItemEnabled || a->isEnabled();
         return s;
     }
-    static void expectCommandsBack(TMainForm& form)
+    static void expectCommandsBack(lumet::TMainForm& form)
     {
         EXPECT_TRUE(form.CommandsEnabled);
         for (QAction* a : commands(form))
@@ -119,7 +119,7 @@ protected:
         s.replace(QStringLiteral("<out>"), outsideFile());
         return s;
     }
-    static QRect stageRect(TMainForm& form)
+    static QRect stageRect(lumet::TMainForm& form)
     {
         Stage& stage = form.stage();
         return QRect(QPoint(stage.StageLeft(), stage.StageTop()),

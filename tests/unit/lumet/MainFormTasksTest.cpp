@@ -39,7 +39,7 @@ protected:
     }
 
     // Settings with the task timer on (ApplicationDir set: no first start).
-    std::unique_ptr<TMainForm> startForm(bool startTask = true)
+    std::unique_ptr<lumet::TMainForm> startForm(bool startTask = true)
     {
         writeSettingsOfThisFolder(startTask ? "\"StartTask\"=dword:00000001"
                                             : "\"StartTask\"=dword:00000000");

@@ -199,9 +199,9 @@ TEST_F(MainFormTest, wrongTypedLeftFallsBackToUnplaced)
 TEST_F(MainFormTest, eachDisplayKeepsItsOwnBackdrop)
 {
     auto on = [this](const char* folder) {
-        MainFormServices s = services();
+        lumet::MainFormServices s = services();
         s.displayFolder = QString::fromLatin1(folder);
-        auto form = std::make_unique<TMainForm>(s);
+        auto form = std::make_unique<lumet::TMainForm>(s);
         form->FormCreate();
         return form;
     };
@@ -236,7 +236,7 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
 
     auto form = makeForm();
     int closed = 0;
-    QObject::connect(form.get(), &TMainForm::closed, form.get(), [&closed] { ++closed; });
+    QObject::connect(form.get(), &lumet::TMainForm::closed, form.get(), [&closed] { ++closed; });
     form->FormCreate();
     form->stage().setCorner({12, form->stage().StageTop()});
     form->MExit->trigger();
@@ -265,10 +265,10 @@ TEST_F(MainFormTest, DISABLED_exitOnARealSettingsFile)
     const QString root = qEnvironmentVariable("LUMET_STEP_ROOT");
     ASSERT_FALSE(root.isEmpty());
     FileRegistryStorage storage(root + QStringLiteral("/registry.reg"));
-    MainFormServices s = services();
+    lumet::MainFormServices s = services();
     s.registry.storage = &storage;
     s.programDir = root + QStringLiteral("/app/");
-    TMainForm form(s);
+    lumet::TMainForm form(s);
     form.FormCreate();
     form.stage().setCorner({12, 34});
     form.MExit->trigger();
@@ -423,7 +423,7 @@ TEST_F(MainFormTest, aboutBoxIsAModalStep)
 {
     auto form = makeForm();
     form->FormCreate();
-    TAboutForm about(m_launcher, form.get());
+    lumet::TAboutForm about(m_launcher, form.get());
     form->setAboutForm(&about);
 
     bool seen = false;
@@ -473,7 +473,7 @@ TEST_F(MainFormTest, shellCommandsUseTheLauncherAndStaySilent)
 TEST_F(MainFormTest, aboutLinkShowsAndOpensTheMakersAddress)
 {
     const QString address = QStringLiteral("https://www.orvane.example/lumet/");
-    TAboutForm about(m_launcher);
+    lumet::TAboutForm about(m_launcher);
     auto* link = about.findChild<QLabel*>(QStringLiteral("Label5"));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->text(), address);
@@ -491,7 +491,7 @@ TEST_F(MainFormTest, aboutLinkShowsAndOpensTheMakersAddress)
 
 TEST_F(MainFormTest, aboutBoxHasItsOneSizeAndRoomForEveryControl)
 {
-    TAboutForm about(m_launcher);
+    lumet::TAboutForm about(m_launcher);
     about.show();
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.size(), QSize(265, 195));

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "nimbra/ModeTable.h"
-#include "nimbra/NimbraApplication.h"
 
 #include "tests/support/CaseName.h"
 
@@ -59,13 +58,6 @@ TEST(ModeTableTest, UsageNamesEveryMode)
     const QString usage = UsageText("nimbra");
     for (const char* mode : {"/s", "/c", "/p", "-root", "-window-id"})
         EXPECT_TRUE(usage.contains(QLatin1String(mode))) << mode;
-}
-
-TEST(ErrorBoxTextTest, AddsAFullStopOnlyWhereMissing)
-{
-    EXPECT_EQ(ErrorBoxText("Cannot open file /x"), "Cannot open file /x.");
-    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
-    EXPECT_EQ(ErrorBoxText(""), ".");
 }
 
 } // namespace

@@ -66,9 +66,9 @@ protected:
             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Lumet]\r\n" + line + "\r\n";
     }
 
-    std::unique_ptr<TReviewForm> makeForm()
+    std::unique_ptr<nimbra::TReviewForm> makeForm()
     {
-        ReviewFormServices s;
+        nimbra::ReviewFormServices s;
         s.registry.storage = &m_storage;
         s.hosts = &m_hosts;
         s.makePlayer = [this](QWidget* parent, QString* error) -> std::unique_ptr<TShockwaveFlash> {
@@ -80,7 +80,7 @@ protected:
             return std::make_unique<RecordingPlayer>(parent, &m_calls);
         };
         s.reportError = [this](const QString& message) { m_errors.append(message); };
-        return std::make_unique<TReviewForm>(s);
+        return std::make_unique<nimbra::TReviewForm>(s);
     }
 
     FakeRegistryStorage m_storage;
@@ -159,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReviewFormHost, isReadFromTheLeadingDigits)
 {
-    EXPECT_EQ(TReviewForm::hostOf(QStringLiteral("4194311")), 4194311u);
-    EXPECT_EQ(TReviewForm::hostOf(QStringLiteral("123abc")), 123u);
-    EXPECT_EQ(TReviewForm::hostOf(QStringLiteral("-5")), 0u);
+    EXPECT_EQ(nimbra::TReviewForm::hostOf(QStringLiteral("4194311")), 4194311u);
+    EXPECT_EQ(nimbra::TReviewForm::hostOf(QStringLiteral("123abc")), 123u);
+    EXPECT_EQ(nimbra::TReviewForm::hostOf(QStringLiteral("-5")), 0u);
 }
 
 TEST_F(ReviewForm, followsTheHostsSizeVisibilityAndEnd)
@@ -169,7 +169,7 @@ TEST_F(ReviewForm, followsTheHostsSizeVisibilityAndEnd)
     storeMovie("\"ScreenSaverFile\"=\"/movies/clip.swf\"");
     auto form = makeForm();
     ASSERT_TRUE(form->FormCreate(QStringLiteral("4194311")));
-    QSignalSpy ended(form.get(), &TReviewForm::ended);
+    QSignalSpy ended(form.get(), &nimbra::TReviewForm::ended);
 
     m_hosts.windows[kHost] = {QSize(300, 200), true};
     form->watchHost();

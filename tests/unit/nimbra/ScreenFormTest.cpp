@@ -85,7 +85,7 @@ protected:
     // FormCreate and the player library loaded, as after the first paint.
     void start()
     {
-        ScreenFormServices s;
+        nimbra::ScreenFormServices s;
         s.registry = backends();
         s.messages = &m_messages;
         s.blanker = &m_blanker;
@@ -151,8 +151,8 @@ protected:
     FakeMessageBox m_messages;
     FakeSystemBlanker m_blanker;
     FakeTaskManagerGuard m_taskManagers;
-    TExitPassForm m_prompt{m_taskManagers};
-    std::optional<TScreenForm> m_form;
+    nimbra::TExitPassForm m_prompt{m_taskManagers};
+    std::optional<nimbra::TScreenForm> m_form;
     FakeShockwaveFlash* m_player = nullptr;
     QStringList m_promptsSeen; // Edit1's text as each prompt came up
 };
@@ -181,7 +181,7 @@ TEST_F(ScreenFormTest, OrderModePlaysTheMovieAfterTheStoredOneAndStoresIt)
 TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
 {
     write(SettingsKeys::ScreenPlayMode, 3);
-    ScreenFormServices s;
+    nimbra::ScreenFormServices s;
     s.registry = backends();
     s.messages = &m_messages;
     s.listFile = listFile();
@@ -191,10 +191,10 @@ TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
         player = made.get();
         return made;
     };
-    TScreenForm form(std::move(s), m_prompt);
+    nimbra::TScreenForm form(std::move(s), m_prompt);
     form.FormCreate();
     EXPECT_EQ(player, nullptr) << "the web engine loads after the cover is shown";
-    QSignalSpy requested(&form, &TScreenForm::playerRequested);
+    QSignalSpy requested(&form, &nimbra::TScreenForm::playerRequested);
     form.showCover();
     ASSERT_TRUE(requested.wait(10000)) << "the cover's first paint opens the player";
     ASSERT_NE(player, nullptr);
@@ -208,7 +208,7 @@ TEST_F(ScreenFormTest, TheMovieChosenBeforeThePlayerLoadsIsPlayedOnceItHas)
 TEST_F(ScreenFormTest, TheCoverIsKeptOutOfTheTaskbarBeforeItShows)
 {
     FakeWindowHints hints;
-    ScreenFormServices s;
+    nimbra::ScreenFormServices s;
     s.registry = backends();
     s.messages = &m_messages;
     s.windowHints = &hints;
@@ -216,7 +216,7 @@ TEST_F(ScreenFormTest, TheCoverIsKeptOutOfTheTaskbarBeforeItShows)
     s.loadPlayer = [](QWidget* parent, QString*) {
         return std::make_unique<FakeShockwaveFlash>(parent);
     };
-    TScreenForm form(std::move(s), m_prompt);
+    nimbra::TScreenForm form(std::move(s), m_prompt);
     form.FormCreate();
     form.showCover();
     ASSERT_FALSE(hints.hinted.isEmpty());
@@ -237,7 +237,7 @@ TEST_F(ScreenFormTest, OnlyTheCoverComesBeforeItsFirstPaint)
         if (password)
             write(SettingsKeys::ScreenPassword, HashPassword(QStringLiteral("Secret")));
         m_blanker.held = false;
-        ScreenFormServices s;
+        nimbra::ScreenFormServices s;
         s.registry = backends();
         s.messages = &m_messages;
         s.blanker = &m_blanker;
@@ -246,12 +246,12 @@ TEST_F(ScreenFormTest, OnlyTheCoverComesBeforeItsFirstPaint)
             return std::make_unique<FakeShockwaveFlash>(parent);
         };
         int made = 0;
-        TScreenForm form(std::move(s), [&]() -> TExitPassForm& {
+        nimbra::TScreenForm form(std::move(s), [&]() -> nimbra::TExitPassForm& {
             ++made;
             return m_prompt;
         });
         form.FormCreate();
-        QSignalSpy requested(&form, &TScreenForm::playerRequested);
+        QSignalSpy requested(&form, &nimbra::TScreenForm::playerRequested);
         form.showCover();
         EXPECT_FALSE(m_blanker.held);
         EXPECT_EQ(made, 0);
@@ -274,7 +274,7 @@ TEST_F(ScreenFormTest, OnlyTheCoverComesBeforeItsFirstPaint)
 
 TEST_F(ScreenFormTest, APlayerThatCannotLoadLeavesABlackCoverThatStillEnds)
 {
-    ScreenFormServices s;
+    nimbra::ScreenFormServices s;
     s.registry = backends();
     s.messages = &m_messages;
     s.listFile = listFile();
@@ -282,7 +282,7 @@ TEST_F(ScreenFormTest, APlayerThatCannotLoadLeavesABlackCoverThatStillEnds)
         *error = QStringLiteral("no player");
         return std::unique_ptr<TShockwaveFlash>();
     };
-    TScreenForm form(std::move(s), m_prompt);
+    nimbra::TScreenForm form(std::move(s), m_prompt);
     form.FormCreate();
     form.loadPlayer();
     EXPECT_EQ(form.ShockwaveFlash1, nullptr);
@@ -541,7 +541,7 @@ TEST_F(ScreenFormTest, WithTheMouseAnyButtonEndsThePlayer)
 TEST_F(ScreenFormTest, ClosingEmitsClosedOnceAndHidesTheCover)
 {
     start();
-    QSignalSpy closed(&*m_form, &TScreenForm::closed);
+    QSignalSpy closed(&*m_form, &nimbra::TScreenForm::closed);
     m_form->ClosePlayer();
     m_form->ClosePlayer();
     EXPECT_EQ(closed.count(), 1);
@@ -658,7 +658,7 @@ protected:
     void startGuarded()
     {
         write(SettingsKeys::ScreenPassword, QStringLiteral("Secret"));
-        ScreenFormServices s;
+        nimbra::ScreenFormServices s;
         s.registry = backends();
         s.messages = &m_messages;
         s.blanker = &m_blanker;
@@ -712,7 +712,7 @@ TEST_P(ScreenFormRefusalTest, AGrabNotHadWithinTheWaitIsReportedAndEndsThePlayer
     EXPECT_FALSE(m_form->Timer1.isActive());
 
     ASSERT_TRUE(waitFor([&] { return m_form->isClosed(); }));
-    EXPECT_GE(waited.elapsed(), TScreenForm::GrabWaitMs);
+    EXPECT_GE(waited.elapsed(), nimbra::TScreenForm::GrabWaitMs);
     EXPECT_GT(m_guard.attempts, 2) << "tried again while it waited";
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].contains(QLatin1String(GetParam().named)))
@@ -772,7 +772,7 @@ TEST_F(ScreenFormGuardTest, ThePromptIsKeptOverTheCoverWhileItIsUp)
 TEST(ExitPassFormTest, TheTaskManagerGuardRunsOnlyWhileThePromptIsUp)
 {
     FakeTaskManagerGuard guard;
-    TExitPassForm prompt(guard);
+    nimbra::TExitPassForm prompt(guard);
     EXPECT_EQ(prompt.windowTitle(), "Restore Password");
     EXPECT_EQ(prompt.Timer1.interval(), 500);
     EXPECT_FALSE(prompt.Timer1.isActive());
@@ -790,7 +790,7 @@ TEST(ExitPassFormTest, TheTaskManagerGuardRunsOnlyWhileThePromptIsUp)
 TEST(ExitPassFormTest, OtherKeysReachThePasswordBox)
 {
     FakeTaskManagerGuard guard;
-    TExitPassForm prompt(guard);
+    nimbra::TExitPassForm prompt(guard);
     EXPECT_FALSE(prompt.Edit1KeyPress(Qt::Key_A));
     EXPECT_TRUE(prompt.Edit1KeyPress(Qt::Key_Enter));
 }

@@ -176,9 +176,9 @@ protected:
     }
 
     // The dialog as the configure mode makes and starts it.
-    std::unique_ptr<TMainForm> startDialog()
+    std::unique_ptr<nimbra::TMainForm> startDialog()
     {
-        SettingsFormServices s;
+        nimbra::SettingsFormServices s;
         s.registry.storage = &m_counting;
         s.messages = &m_messages;
         s.openDialog = &m_openDialog;
@@ -189,17 +189,17 @@ protected:
         s.passwordForm = &m_passwordForm;
         s.aboutForm = &m_aboutForm;
         s.dataDir = m_dataDir;
-        auto form = std::make_unique<TMainForm>(s);
+        auto form = std::make_unique<nimbra::TMainForm>(s);
         form->FormCreate();
         if (!form->startRefused())
             form->show();
         return form;
     }
 
-    QListWidget* listBox(TMainForm* form) { return child<QListWidget>(form, "ListBox1"); }
-    QString label1(TMainForm* form) { return child<QLabel>(form, "Label1")->text(); }
+    QListWidget* listBox(nimbra::TMainForm* form) { return child<QListWidget>(form, "ListBox1"); }
+    QString label1(nimbra::TMainForm* form) { return child<QLabel>(form, "Label1")->text(); }
 
-    void clickEntry(TMainForm* form, int row)
+    void clickEntry(nimbra::TMainForm* form, int row)
     {
         QListWidget* list = listBox(form);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -219,9 +219,9 @@ protected:
     FakeShell m_shell;
     FakeMountTable m_mounts;
     FakeProgramLauncher m_launcher;
-    TPasswordForm m_passwordForm;
-    TOptionsForm m_optionsForm;
-    TAboutForm m_aboutForm{m_launcher};
+    nimbra::TPasswordForm m_passwordForm;
+    nimbra::TOptionsForm m_optionsForm;
+    nimbra::TAboutForm m_aboutForm{m_launcher};
 };
 
 TEST_F(SettingsDialog, showsTheListWithTheCurrentMovieAndItsPath)
@@ -773,7 +773,7 @@ TEST_F(SettingsDialog, aboutShowsTheProductAndOpensTheMakersSite)
         click(&m_aboutForm, "OKButton");
     });
     click(form.get(), "ButtonAbout");
-    EXPECT_EQ(m_launcher.openedUrls, QList<QUrl>{TAboutForm::makerAddress()});
+    EXPECT_EQ(m_launcher.openedUrls, QList<QUrl>{nimbra::TAboutForm::makerAddress()});
 }
 
 // What the user reads in the dialogs it opens: whole captions, the program's

@@ -30,12 +30,12 @@ protected:
             writeSettingsOfThisFolder(settings);
         else
             m_storage.content = settings;
-        MainFormServices s = services();
+        lumet::MainFormServices s = services();
         s.registry.autostart = &m_autostart;
-        form = std::make_unique<TMainForm>(s);
+        form = std::make_unique<lumet::TMainForm>(s);
         form->FormCreate();
 
-        OptionsFormServices options;
+        lumet::OptionsFormServices options;
         options.registry = s.registry;
         options.messages = &m_messages;
         options.openDialog = &m_openDialog;
@@ -46,10 +46,10 @@ protected:
         options.programDir = form->ProgramDir;
         options.dataDir = form->DataDir;
         options.executablePath = form->ProgramDir + QStringLiteral("lumet");
-        optionsForm = std::make_unique<TOptionsForm>(std::move(options), form.get());
-        taskForm = std::make_unique<TTaskForm>(TaskFormServices{}, optionsForm.get());
+        optionsForm = std::make_unique<lumet::TOptionsForm>(std::move(options), form.get());
+        taskForm = std::make_unique<lumet::TTaskForm>(lumet::TaskFormServices{}, optionsForm.get());
         optionsForm->setTaskForm(taskForm.get());
-        passwordForm = std::make_unique<TPasswordForm>(optionsForm.get());
+        passwordForm = std::make_unique<lumet::TPasswordForm>(optionsForm.get());
         optionsForm->setPasswordForm(passwordForm.get());
         form->setOptionsForm(optionsForm.get());
     }
@@ -65,20 +65,20 @@ protected:
     }
 
     // Runs "Options ..." with `answer` acting on the dialog once it is up.
-    void runOptions(const std::function<void(TOptionsForm*)>& answer)
+    void runOptions(const std::function<void(lumet::TOptionsForm*)>& answer)
     {
         ASSERT_TRUE(form->MOptions->isEnabled());
-        whenModalShows<TOptionsForm>(answer);
+        whenModalShows<lumet::TOptionsForm>(answer);
         form->MOptions->trigger();
     }
 
     FakeAutostart m_autostart;
     FakeFolderBrowser m_folderBrowser;
     FakeMountTable m_mounts;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TOptionsForm> optionsForm;
-    std::unique_ptr<TTaskForm> taskForm;
-    std::unique_ptr<TPasswordForm> passwordForm;
+    std::unique_ptr<lumet::TMainForm> form;
+    std::unique_ptr<lumet::TOptionsForm> optionsForm;
+    std::unique_ptr<lumet::TTaskForm> taskForm;
+    std::unique_ptr<lumet::TPasswordForm> passwordForm;
 };
 
 TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
@@ -86,7 +86,7 @@ TEST_F(MainFormOptionsTest, okWithTheChimeSwitchedOnRunsTimer1AtOnce)
     start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000003\r\n");
     EXPECT_FALSE(form->Timer1.isActive());
     bool commandsWereDisabled = false;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         commandsWereDisabled = !form->MOptions->isEnabled();
         for (QAction* item : commands(*form))
             commandsWereDisabled = commandsWereDisabled && !item->isEnabled();
@@ -111,7 +111,7 @@ TEST_F(MainFormOptionsTest, okOnASettingsFileThatCannotBeReadStillHandsOverWhatW
 {
     start("\"AlarmClock\"=dword:00000000\r\n\"ClockSound\"=dword:00000001\r\n");
     m_storage.failRead = true;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         const OptionsControls ui(*dialog);
         ui.PageControl1->setCurrentWidget(ui.TabSheet3);
         click(ui.CheckBoxCorrectTime);
@@ -132,13 +132,14 @@ TEST_F(MainFormOptionsTest, theFirstTaskWithTheTimerTickedStartsTheTaskTimer)
 {
     start("\"StartTask\"=dword:00000000\r\n");
     EXPECT_EQ(form->MStartTimer->text(), QStringLiteral("Start Task Timer"));
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         const OptionsControls ui(*dialog);
         ui.PageControl1->setCurrentWidget(ui.TabSheet4);
         EXPECT_FALSE(ui.CheckBoxStartTask->isChecked());
         click(ui.CheckBoxStartTask);
-        whenModalShows<TTaskForm>(
-            [](TTaskForm* wizard) { finishTurnOffTask(wizard, QStringLiteral("Night"), 23, 0); });
+        whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
+            finishTurnOffTask(wizard, QStringLiteral("Night"), 23, 0);
+        });
         click(ui.ButtonTaskAdd);
         click(ui.OkButton);
     });
@@ -155,7 +156,7 @@ TEST_F(MainFormOptionsTest, cancelLeavesTheRunningProgramAsItWas)
     form->MStartTimer->trigger(); // on for this run only
     ASSERT_TRUE(form->StartTask);
     const QByteArray settings = m_storage.content;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         const OptionsControls ui(*dialog);
         EXPECT_TRUE(ui.CheckBoxStartTask->isChecked()) << "the running program's state";
         ui.PageControl1->setCurrentWidget(ui.TabSheet3);
@@ -183,7 +184,7 @@ TEST_F(MainFormOptionsTest, aReminderDueWhileOptionsIsUpLeavesEveryCommandDisabl
     hint.onShow = [&] { enabledUnderTheReminder = form->CommandsEnabled; };
     bool enabledAfterTheReminder = true;
     QStringList enabledItems;
-    runOptions([&](TOptionsForm* dialog) {
+    runOptions([&](lumet::TOptionsForm* dialog) {
         m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
         form->Timer2Timer();
         enabledAfterTheReminder = form->CommandsEnabled;
@@ -214,7 +215,7 @@ protected:
     {
         writeFile(m_programDir + QStringLiteral("ScreenSaver/first.swf"), swfMovie(20, 20));
         start(QByteArray(), !firstStart);
-        runOptions([&](TOptionsForm* dialog) {
+        runOptions([&](lumet::TOptionsForm* dialog) {
             const OptionsControls ui(*dialog);
             click(ui.RadioLumetPlayMode2);
             ui.PageControl1->setCurrentWidget(ui.TabSheet2);

@@ -54,9 +54,9 @@ protected:
         fakesound::log().clear();
     }
 
-    OptionsFormServices services()
+    lumet::OptionsFormServices services()
     {
-        OptionsFormServices s;
+        lumet::OptionsFormServices s;
         s.registry = RegistryBackends{storage.get(), autostart.get(), nullptr};
         s.messages = &messages;
         s.openDialog = &openDialog;
@@ -72,21 +72,21 @@ protected:
 
     // The dialog as the entry point creates it, hidden, with its password
     // dialog and task wizard.
-    std::unique_ptr<TOptionsForm> makeForm()
+    std::unique_ptr<lumet::TOptionsForm> makeForm()
     {
-        auto form = std::make_unique<TOptionsForm>(services());
-        passwordForm = std::make_unique<TPasswordForm>();
+        auto form = std::make_unique<lumet::TOptionsForm>(services());
+        passwordForm = std::make_unique<lumet::TPasswordForm>();
         form->setPasswordForm(passwordForm.get());
-        TaskFormServices wizard;
+        lumet::TaskFormServices wizard;
         wizard.openDialog = &openDialog;
         wizard.ringNames = [] { return fakesound::ringNames(); };
-        taskForm = std::make_unique<TTaskForm>(std::move(wizard));
+        taskForm = std::make_unique<lumet::TTaskForm>(std::move(wizard));
         form->setTaskForm(taskForm.get());
         return form;
     }
 
     // Makes the dialog and shows it, which fills every page.
-    std::unique_ptr<TOptionsForm> open()
+    std::unique_ptr<lumet::TOptionsForm> open()
     {
         auto form = makeForm();
         form->show();
@@ -117,7 +117,7 @@ protected:
     }
 
     // Shows a page as a click on its tab would.
-    static void showPage(TOptionsForm& form, QWidget* page)
+    static void showPage(lumet::TOptionsForm& form, QWidget* page)
     {
         OptionsControls(form).PageControl1->setCurrentWidget(page);
     }
@@ -136,6 +136,6 @@ protected:
     FakeShell shell;
     FakeMountTable mounts;
     FakeLibraryLoader libraries;
-    std::unique_ptr<TPasswordForm> passwordForm;
-    std::unique_ptr<TTaskForm> taskForm;
+    std::unique_ptr<lumet::TPasswordForm> passwordForm;
+    std::unique_ptr<lumet::TTaskForm> taskForm;
 };

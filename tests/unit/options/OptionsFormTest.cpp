@@ -81,7 +81,7 @@ TEST_F(OptionsFormTest, enterAndEscapeKeepTheDialogOpenAndTheCloseBoxIsCancel)
     }
     form->close();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), TOptionsForm::ResultCancel);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultCancel);
     EXPECT_EQ(settingsBytes(), settingsFile(allValues()));
 }
 
@@ -140,7 +140,7 @@ TEST_F(OptionsFormTest, everyOpeningFillsThePagesFromTheSettingsAndTheFiles)
     click(ui.ButtonClearScreen);
     EXPECT_EQ(ui.ListBoxSavers->count(), 0);
     click(ui.CancelButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultCancel);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultCancel);
 
     form->show();
     EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet1);
@@ -175,7 +175,7 @@ TEST_F(OptionsFormTest, okWritesExactlyTheChangedValuesAndBothListFiles)
 
     click(ui.OkButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(readFile(movieListPath()), QByteArray("/m/a.swf\r\n/m/c.swf\r\n"));
@@ -198,7 +198,7 @@ TEST_F(OptionsFormTest, okWithoutChangesRewritesNothingDifferently)
     writeAll();
     auto form = open();
     click(OptionsControls(*form).OkButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_EQ(readFile(movieListPath()), kMovies);
     EXPECT_EQ(readFile(taskFilePath()), kTasks);
     EXPECT_EQ(settingsBytes().toStdString(), settingsFile(allValues()).toStdString());
@@ -223,7 +223,7 @@ TEST_P(StoredValueTest, okStoresWhatTheDialogShowed)
     writeSettings(c.stored);
     auto form = open();
     click(OptionsControls(*form).OkButton);
-    ASSERT_EQ(form->result(), TOptionsForm::ResultOk);
+    ASSERT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     TRegistry key(RegistryBackends{storage.get(), nullptr, nullptr});
     key.SetRootKey(RootKey::LocalMachine);
     ASSERT_TRUE(key.OpenKey(SettingsKeys::LumetKey, false));
@@ -305,7 +305,7 @@ TEST_F(OptionsFormTest, listFilesThatCannotBeReadAreReportedAndKeptOnDisk)
     messages.shown.clear();
     click(ui.RadioLumetPlayMode1);
     click(ui.OkButton);
-    EXPECT_EQ(form->result(), TOptionsForm::ResultOk);
+    EXPECT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFileInfo(movieListPath()).isDir());
     EXPECT_TRUE(QFileInfo(taskFilePath()).isDir());

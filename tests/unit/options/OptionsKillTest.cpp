@@ -96,7 +96,7 @@ TEST_F(OptionsKill, DISABLED_okWithEveryPageChanged)
     ui.ListViewTask->setCurrentItem(ui.ListViewTask->topLevelItem(0));
     click(ui.ButtonTaskDelete);
     click(ui.OkButton);
-    ASSERT_EQ(form->result(), TOptionsForm::ResultOk);
+    ASSERT_EQ(form->result(), lumet::TOptionsForm::ResultOk);
 }
 
 TEST_F(OptionsKill, aKillAtAnyRenameOfOkLeavesEachFileWholeAndTheValuesAllOrNone)

@@ -25,16 +25,16 @@ inline void click(QAbstractButton* button)
     const QPoint at = hasMark ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
-inline void clickNext(TTaskForm* wizard)
+inline void clickNext(lumet::TTaskForm* wizard)
 {
     click(wizard->ui().ButtonNext);
 }
 
 // Walks the task wizard through a turn-off task titled `title`, every day
 // at `hour`:`minute`, and finishes it.
-inline void finishTurnOffTask(TTaskForm* wizard, const QString& title, int hour, int minute)
+inline void finishTurnOffTask(lumet::TTaskForm* wizard, const QString& title, int hour, int minute)
 {
-    Ui::TTaskForm& ui = wizard->ui();
+    lumet::Ui::TTaskForm& ui = wizard->ui();
     click(ui.RadioAction1);
     clickNext(wizard);
     ui.EditTitle->selectAll();

@@ -19,14 +19,14 @@ namespace {
 class SaverPageTest : public OptionsFixture
 {
 protected:
-    std::unique_ptr<TOptionsForm> openOnPage()
+    std::unique_ptr<lumet::TOptionsForm> openOnPage()
     {
         auto form = open();
         showPage(*form, OptionsControls(*form).TabSheet2);
         return form;
     }
 
-    QStringList listed(TOptionsForm& form)
+    QStringList listed(lumet::TOptionsForm& form)
     {
         QStringList names;
         for (int i = 0; i < OptionsControls(form).ListBoxSavers->count(); ++i)
@@ -214,7 +214,7 @@ TEST_P(PasswordTest, thePasswordIsStoredAtOnce)
     auto form = openOnPage();
 
     bool boxesWereEmpty = false;
-    whenModalShows<TPasswordForm>([&](TPasswordForm* dialog) {
+    whenModalShows<lumet::TPasswordForm>([&](lumet::TPasswordForm* dialog) {
         boxesWereEmpty =
             dialog->ui().Edit1->text().isEmpty() && dialog->ui().Edit2->text().isEmpty();
         QTest::keyClicks(dialog->ui().Edit1, QString::fromUtf8(c.first));

@@ -13,7 +13,7 @@ namespace {
 class TaskPageTest : public OptionsFixture
 {
 protected:
-    std::unique_ptr<TOptionsForm> openWith(const QByteArray& tasks)
+    std::unique_ptr<lumet::TOptionsForm> openWith(const QByteArray& tasks)
     {
         writeFile(taskFilePath(), tasks);
         auto form = open();
@@ -21,7 +21,7 @@ protected:
         return form;
     }
 
-    static QStringList cells(TOptionsForm& form, int row)
+    static QStringList cells(lumet::TOptionsForm& form, int row)
     {
         QStringList texts;
         const QTreeWidgetItem* item = OptionsControls(form).ListViewTask->topLevelItem(row);
@@ -32,7 +32,7 @@ protected:
         return texts;
     }
 
-    static void select(TOptionsForm& form, int row)
+    static void select(lumet::TOptionsForm& form, int row)
     {
         QTreeWidget* view = OptionsControls(form).ListViewTask;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -91,7 +91,7 @@ TEST_F(TaskPageTest, addedTaskIsAppendedUnselectedAndSavedByOk)
 {
     const QByteArray before = "0,2,Later,1,,1,2,,\r\n";
     auto form = openWith(before);
-    whenModalShows<TTaskForm>([](TTaskForm* wizard) {
+    whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
         EXPECT_EQ(wizard->ui().EditTitle->text(), QString()) << "a new task starts empty";
         finishTurnOffTask(wizard, QStringLiteral("Bed"), 22, 45);
     });
@@ -110,10 +110,11 @@ TEST_F(TaskPageTest, cancelInTheWizardChangesNothing)
 {
     const QByteArray before = "1,1,Night,1,,23,30,,\r\n";
     auto form = openWith(before);
-    whenModalShows<TTaskForm>([](TTaskForm* wizard) { click(wizard->ui().ButtonCancel); });
+    whenModalShows<lumet::TTaskForm>(
+        [](lumet::TTaskForm* wizard) { click(wizard->ui().ButtonCancel); });
     click(OptionsControls(*form).ButtonTaskAdd);
     select(*form, 0);
-    whenModalShows<TTaskForm>([](TTaskForm* wizard) {
+    whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
         clickNext(wizard);
         wizard->close();
     });
@@ -128,7 +129,7 @@ TEST_F(TaskPageTest, aModifiedRowUsesTheOtherWordingUntilTheNextOpening)
 {
     auto form = openWith("1,1,Night,1,,23,30,,\r\n1,2,Boot,1,,7,5,,\r\n");
     select(*form, 0);
-    whenModalShows<TTaskForm>([](TTaskForm* wizard) {
+    whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
         EXPECT_EQ(wizard->ui().EditTitle->text(), QStringLiteral("Night")) << "the task to edit";
         finishTurnOffTask(wizard, QStringLiteral("Late"), 23, 59);
     });

@@ -16,14 +16,14 @@ class MainFormStageTest : public MainFormFixture
 {
 protected:
     // Started with the library's default.swf (160 x 180) shown at 40, 30.
-    std::unique_ptr<TMainForm> startShown()
+    std::unique_ptr<lumet::TMainForm> startShown()
     {
         writeFile(m_library + QStringLiteral("default.swf"), swfMovie(160, 180));
         writeSettingsOfThisFolder("\"Left\"=dword:00000028\r\n\"Top\"=dword:0000001e");
         return startForm();
     }
 
-    static bool press(TMainForm& form, Qt::MouseButton button, QPoint global)
+    static bool press(lumet::TMainForm& form, Qt::MouseButton button, QPoint global)
     {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(global - form.pos()), QPointF(global),
                           button, button, Qt::NoModifier);

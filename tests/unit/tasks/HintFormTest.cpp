@@ -14,18 +14,18 @@
 
 namespace {
 
-QPlainTextEdit* memo(THintForm& form)
+QPlainTextEdit* memo(lumet::THintForm& form)
 {
     return form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
 }
-QLabel* link(THintForm& form)
+QLabel* link(lumet::THintForm& form)
 {
     return form.findChild<QLabel*>(QStringLiteral("Label1"));
 }
 
 TEST(HintForm, partsSitWhereTheFrameLeavesRoom)
 {
-    THintForm form;
+    lumet::THintForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.size(), QSize(260, 180));
@@ -50,7 +50,7 @@ TEST(HintForm, partsSitWhereTheFrameLeavesRoom)
 
 TEST(HintForm, showsTheTextLineByLineAndANewerReminderReplacesIt)
 {
-    THintForm form;
+    lumet::THintForm form;
     form.setHintText(QStringLiteral("Stand up\r\nand stretch\r\n\r\nnow"));
     EXPECT_EQ(memo(form)->toPlainText(), QString()); // filled when shown
     form.show();
@@ -64,7 +64,7 @@ TEST(HintForm, showsTheTextLineByLineAndANewerReminderReplacesIt)
 
 TEST(HintForm, closeLinkEndsTheModalShowing)
 {
-    THintForm form;
+    lumet::THintForm form;
     form.setHintText(QStringLiteral("Tea"));
     bool clicked = false;
     QTimer::singleShot(0, &form, [&] {

@@ -26,18 +26,19 @@ const QStringList kRings{QStringLiteral("Alarm bell"), QStringLiteral("Buzzer"),
 class TaskFormTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TTaskForm> makeForm(const QStringList& rings = kRings)
+    std::unique_ptr<lumet::TTaskForm> makeForm(const QStringList& rings = kRings)
     {
-        TaskFormServices services;
+        lumet::TaskFormServices services;
         services.openDialog = &dialog;
         services.ringNames = [rings] { return rings; };
         services.playRing = [this](int index) { played.append(index); };
-        auto form = std::make_unique<TTaskForm>(std::move(services));
+        auto form = std::make_unique<lumet::TTaskForm>(std::move(services));
         return form;
     }
 
     // Opens the wizard on `line` (empty: a new task).
-    std::unique_ptr<TTaskForm> open(const QString& line = {}, const QStringList& rings = kRings)
+    std::unique_ptr<lumet::TTaskForm> open(const QString& line = {},
+                                           const QStringList& rings = kRings)
     {
         auto form = makeForm(rings);
         form->TaskLine = line;
@@ -56,7 +57,7 @@ protected:
         const QPoint at = hasMark ? QPoint(6, button->height() / 2) : button->rect().center();
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
     }
-    static void next(TTaskForm& form) { click(form.ui().ButtonNext); }
+    static void next(lumet::TTaskForm& form) { click(form.ui().ButtonNext); }
     static void type(QWidget* box, const QString& text)
     {
         box->setFocus();
@@ -78,7 +79,7 @@ protected:
 TEST_F(TaskFormTest, newTurnOffTaskWalksItsPagesAndBackReturnsToTheTime)
 {
     auto form = open();
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Task"));
     EXPECT_EQ(form->currentPage(), 0);
     EXPECT_TRUE(ui.RadioAction1->isChecked());
@@ -132,7 +133,7 @@ TEST_F(TaskFormTest, newTurnOffTaskWalksItsPagesAndBackReturnsToTheTime)
 TEST_F(TaskFormTest, theKeyboardReachesEachPagesBoxAndARestoreKeepsThePageAndInput)
 {
     auto form = open();
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     click(ui.RadioAction5); // hint: the path through the text page
     next(*form);
     ASSERT_EQ(form->currentPage(), 1);
@@ -168,7 +169,7 @@ TEST_F(TaskFormTest, theKeyboardReachesEachPagesBoxAndARestoreKeepsThePageAndInp
 TEST_F(TaskFormTest, hintTaskWithAMusicSound)
 {
     auto form = open();
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     click(ui.RadioAction5);
     next(*form);
     type(ui.EditTitle, QStringLiteral("Stretch"));
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TaskFormTest, alarmPageNeedsAFileOnlyForMusic)
 {
     auto form = open();
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     click(ui.RadioAction4);
     next(*form);
     type(ui.EditTitle, QStringLiteral("Wake"));
@@ -312,7 +313,7 @@ TEST_F(TaskFormTest, alarmPageNeedsAFileOnlyForMusic)
 TEST_F(TaskFormTest, programPageNeedsAFile)
 {
     auto form = open();
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     click(ui.RadioAction3);
     next(*form);
     type(ui.EditTitle, QStringLiteral("Mail"));
@@ -371,7 +372,7 @@ TEST_F(TaskFormTest, runModallyFinishIsOkAndTheCloseBoxIsCancel)
 TEST_F(TaskFormTest, openingFillsEveryPageAndEnablesOnlyTheChosenControls)
 {
     auto form = open(QStringLiteral("1,2,Sat,2,6,6,0,,"));
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     EXPECT_TRUE(ui.RadioAction2->isChecked());
     EXPECT_TRUE(ui.RadioCycle2->isChecked());
     EXPECT_EQ(ui.ComboBoxWeek->currentText(), QStringLiteral("Saturday"));
@@ -431,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TaskFormTest, emptyRingListStoresMinusOneAndNamesNoRing)
 {
     auto form = open(QString(), {});
-    Ui::TTaskForm& ui = form->ui();
+    lumet::Ui::TTaskForm& ui = form->ui();
     click(ui.RadioAction4);
     next(*form);
     type(ui.EditTitle, QStringLiteral("Wake"));

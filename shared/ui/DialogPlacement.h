@@ -11,7 +11,7 @@ inline Qt::WindowFlags DialogWindowFlags()
            Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
-// The screen saver's dialogs open in the middle of the desktop: they have no
+// Both programs' dialogs open in the middle of the desktop: they have no
 // owner window to centre on.
 inline void CentreOnScreen(QWidget* dialog)
 {
