@@ -146,6 +146,7 @@ void HackPlayer::loadPlayer()
     m_player->setFocusPolicy(Qt::NoFocus);
     m_player->SetMenu(false);
     m_player->OnReadyStateChange = [this](int newState) { onReadyStateChange(newState); };
+    m_player->OnMovieError = [this] { onMovieError(); };
     m_player->show();
     if (!m_pendingMovie.isEmpty())
         m_player->SetMovie(std::exchange(m_pendingMovie, QString()));
@@ -169,6 +170,16 @@ void HackPlayer::onReadyStateChange(int newState)
         endWatch.start();
     else if (plan.playTimeMs > 0)
         playTime.start(plan.playTimeMs);
+}
+
+void HackPlayer::onMovieError()
+{
+    if (!m_choice || m_stopped)
+        return;
+    playTime.stop();
+    endWatch.stop();
+    if (m_choice->skipUnplayable())
+        play(m_choice->currentFile());
 }
 
 void HackPlayer::playTimeUp()

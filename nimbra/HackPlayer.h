@@ -75,6 +75,8 @@ public:
     // Follows the host: its size, and its end.
     void watchHost();
     void onReadyStateChange(int newState);
+    // The movie written last cannot be played: it counts as played at once.
+    void onMovieError();
     void playTimeUp();
     void watchEnd();
     // Opens the player library and starts the chosen movie; start() calls it

@@ -58,6 +58,13 @@ public:
     // mode and the others keep the current one, as does a choice that finds
     // nothing. Used at the start and whenever a movie's time is up.
     void chooseNext();
+    // The current movie could not be played: it counts as played at once.
+    // With several movies per run it is dropped from the list (memory only)
+    // and the next one by the play mode becomes current; returns whether
+    // there is one. With one movie per run, the fixed mode, or nothing else
+    // left, the current movie stays (it is still stored at the end, so that
+    // the next run in order goes on after it) and nothing is to be played.
+    bool skipUnplayable();
 
     // What to do once a movie of `frameCount` frames has loaded.
     struct LoadedPlan
@@ -79,6 +86,10 @@ public:
     static WatchStep watch(bool playing, int frameNum, int frameCount);
 
 private:
+    bool severalMovies() const;
+    // NextInOrder from the entry at `n` (-1: from the start).
+    int nextInOrderAfter(qsizetype n);
+
     Settings m_settings;
     QString m_currentFile;
     QStringList m_playList;

@@ -19,13 +19,16 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <QScopeGuard>
+
 #include <array>
 
 namespace {
 
 // The keysyms of Super, Control, Delete, F1-F12, Menu, Escape and Tab (and
-// Shift+Tab), as the X server reports them.
-constexpr std::array<quint32, 21> SwallowedKeysyms{
+// Shift+Tab), as the X server reports them, and their keypad twins: the
+// keypad's Delete (NumLock off), Tab and PF1-PF4.
+constexpr std::array<quint32, 27> SwallowedKeysyms{
     0xffeb, 0xffec,                                                 // Super_L, Super_R
     0xffe3, 0xffe4,                                                 // Control_L, Control_R
     0xffff,                                                         // Delete
@@ -34,6 +37,8 @@ constexpr std::array<quint32, 21> SwallowedKeysyms{
     0xff67,                                                         // Menu
     0xff1b,                                                         // Escape
     0xff09, 0xfe20,                                                 // Tab, ISO_Left_Tab
+    0xff9f, 0xff89,                                                 // KP_Delete, KP_Tab
+    0xff91, 0xff92, 0xff93, 0xff94,                                 // KP_F1-KP_F4
 };
 
 void makeBlack(QWidget* widget)
@@ -146,6 +151,8 @@ void TScreenForm::FormCreate()
     // The input filter sees every event from now on, whatever happens below.
     qApp->installEventFilter(this);
     m_filterInstalled = true;
+    m_startingUp = true;
+    const auto started = qScopeGuard([this] { m_startingUp = false; });
 
     try {
         TRegistry key(m_services.registry);
@@ -374,6 +381,7 @@ void TScreenForm::loadPlayer()
     ShockwaveFlash1->OnReadyStateChange = [this](int newState) {
         ShockwaveFlash1ReadyStateChange(newState);
     };
+    ShockwaveFlash1->OnMovieError = [this] { ShockwaveFlash1MovieError(); };
     ShockwaveFlash1->show();
     if (!m_pendingMovie.isEmpty())
         ShockwaveFlash1->SetMovie(std::exchange(m_pendingMovie, QString()));
@@ -405,6 +413,18 @@ void TScreenForm::ShockwaveFlash1ReadyStateChange(int newState)
         Timer4.start(MovieChoice::WatchIntervalMs);
     else if (plan.playTimeMs > 0)
         Timer3.start(plan.playTimeMs);
+}
+
+void TScreenForm::ShockwaveFlash1MovieError()
+{
+    if (!m_choice || m_closed)
+        return;
+    Timer3.stop();
+    Timer4.stop();
+    // Every entry left may be as bad: each is tried once, then the screen
+    // stays black.
+    if (m_choice->skipUnplayable())
+        writeMovie(m_choice->currentFile());
 }
 
 void TScreenForm::Timer4Timer()
@@ -527,7 +547,9 @@ bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::MouseMove: {
-        if (!watched->isWidgetType())
+        // The pointer's place on a start-up box is not where the player
+        // began.
+        if (!watched->isWidgetType() || m_startingUp)
             return false;
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (MouseX == -1 && MouseY == -1) {

@@ -50,6 +50,16 @@ public:
             OnReadyStateChange(4);
     }
 
+    // As the real player does for a file it cannot play.
+    void failed()
+    {
+        totalFrames = 0;
+        frameNum = -1;
+        playing = false;
+        if (OnMovieError)
+            OnMovieError();
+    }
+
     QStringList movies;
     QStringList calls;
     bool loop = false;
