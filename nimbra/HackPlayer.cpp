@@ -166,6 +166,7 @@ void HackPlayer::onReadyStateChange(int newState)
         return;
     const MovieChoice::LoadedPlan plan = m_choice->planFor(m_player->TotalFrames());
     m_player->SetLoop(plan.loop);
+    m_endWatch = {};
     if (plan.watchEnd)
         endWatch.start();
     else if (plan.playTimeMs > 0)
@@ -191,8 +192,8 @@ void HackPlayer::watchEnd()
 {
     if (!m_player)
         return;
-    switch (
-        MovieChoice::watch(m_player->IsPlaying(), m_player->FrameNum(), m_player->TotalFrames())) {
+    switch (m_endWatch.step(m_player->IsPlaying(), m_player->FrameNum(),
+                            m_player->TotalFrames())) {
     case MovieChoice::WatchStep::KeepWatching:
         break;
     case MovieChoice::WatchStep::Resume:

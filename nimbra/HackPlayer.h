@@ -102,6 +102,7 @@ private:
     HackPlayerServices m_services;
     Target m_target;
     std::unique_ptr<MovieChoice> m_choice;
+    MovieChoice::EndWatch m_endWatch;
     TShockwaveFlash* m_player = nullptr; // a child of this; null until loaded
     QString m_pendingMovie;
     bool m_playing = false; // the settings and list were read: there is a movie to store

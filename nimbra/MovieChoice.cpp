@@ -149,3 +149,20 @@ MovieChoice::WatchStep MovieChoice::watch(bool playing, int frameNum, int frameC
         return WatchStep::Resume;
     return WatchStep::NextMovie;
 }
+
+MovieChoice::WatchStep MovieChoice::EndWatch::step(bool playing, int frameNum, int frameCount)
+{
+    const WatchStep step = watch(playing, frameNum, frameCount);
+    if (step != WatchStep::Resume) {
+        // Playing again: the last resume worked.
+        m_resumes = 0;
+        return step;
+    }
+    if (frameNum != m_frame) {
+        m_frame = frameNum;
+        m_resumes = 0;
+    }
+    if (++m_resumes > StuckWatches)
+        return WatchStep::NextMovie;
+    return WatchStep::Resume;
+}

@@ -85,6 +85,21 @@ public:
     };
     static WatchStep watch(bool playing, int frameNum, int frameCount);
 
+    // The watch of one long movie, which remembers what Play did: a movie
+    // that Play no longer moves on (cut short, or damaged after its first
+    // frames) has ended once it has stood on the same frame through
+    // StuckWatches resumes, instead of being resumed for the rest of the run.
+    class EndWatch
+    {
+    public:
+        static constexpr int StuckWatches = 6;
+        WatchStep step(bool playing, int frameNum, int frameCount);
+
+    private:
+        int m_frame = -1;
+        int m_resumes = 0; // in a row on m_frame
+    };
+
 private:
     bool severalMovies() const;
     // NextInOrder from the entry at `n` (-1: from the start).

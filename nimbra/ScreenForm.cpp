@@ -409,6 +409,7 @@ void TScreenForm::ShockwaveFlash1ReadyStateChange(int newState)
         return;
     const MovieChoice::LoadedPlan plan = m_choice->planFor(ShockwaveFlash1->TotalFrames());
     ShockwaveFlash1->SetLoop(plan.loop);
+    m_endWatch = {};
     if (plan.watchEnd)
         Timer4.start(MovieChoice::WatchIntervalMs);
     else if (plan.playTimeMs > 0)
@@ -431,8 +432,8 @@ void TScreenForm::Timer4Timer()
 {
     if (!ShockwaveFlash1)
         return;
-    switch (MovieChoice::watch(ShockwaveFlash1->IsPlaying(), ShockwaveFlash1->FrameNum(),
-                               ShockwaveFlash1->TotalFrames())) {
+    switch (m_endWatch.step(ShockwaveFlash1->IsPlaying(), ShockwaveFlash1->FrameNum(),
+                            ShockwaveFlash1->TotalFrames())) {
     case MovieChoice::WatchStep::KeepWatching:
         break;
     case MovieChoice::WatchStep::Resume:

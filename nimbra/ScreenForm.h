@@ -166,6 +166,7 @@ private:
     ExitPassFormSource m_makeExitPassForm;
     TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
+    MovieChoice::EndWatch m_endWatch;
     QTimer m_grabRetry;
     QTimer m_relayout;
     QElapsedTimer m_grabWait;

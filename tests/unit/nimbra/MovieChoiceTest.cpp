@@ -223,6 +223,28 @@ TEST(MovieChoiceTest, WatchingALongMovie)
     EXPECT_EQ(MovieChoice::watch(false, 59, 60), Step::NextMovie);
 }
 
+TEST(MovieChoiceTest, ALongMovieThatPlayCannotMoveOnHasEnded)
+{
+    using Step = MovieChoice::WatchStep;
+    // Cut short: it stands on its last loaded frame whatever Play does.
+    MovieChoice::EndWatch cut;
+    for (int i = 0; i < MovieChoice::EndWatch::StuckWatches; ++i)
+        ASSERT_EQ(cut.step(false, 79, 200), Step::Resume) << i;
+    EXPECT_EQ(cut.step(false, 79, 200), Step::NextMovie);
+
+    // Stopping itself on the same frame again and again, but played on in
+    // between, or stopping a little further each time: it still plays.
+    MovieChoice::EndWatch again;
+    MovieChoice::EndWatch creeping;
+    for (int i = 0; i < 4 * MovieChoice::EndWatch::StuckWatches; ++i) {
+        ASSERT_EQ(again.step(false, 20, 200), Step::Resume) << i;
+        ASSERT_EQ(again.step(true, 25, 200), Step::KeepWatching) << i;
+        ASSERT_EQ(creeping.step(false, 20 + i, 200), Step::Resume) << i;
+    }
+    // Its last frame ends it at once, as always.
+    EXPECT_EQ(again.step(false, 199, 200), Step::NextMovie);
+}
+
 struct UnplayableCase
 {
     const char* what;

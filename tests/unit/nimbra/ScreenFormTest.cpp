@@ -466,6 +466,30 @@ TEST_F(ScreenFormTest, LongMoviesAreWatchedToTheirLastFrameThenTheNextPlays)
     EXPECT_EQ(m_player->movies.last(), movie("A.swf"));
 }
 
+TEST_F(ScreenFormTest, ALongMovieCutShortGoesOnOncePlayCannotMoveIt)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    m_player->loaded(200);
+    m_player->stuck = true;
+    m_player->playing = false;
+    m_player->frameNum = 79;
+    for (int i = 0; i < 20 && m_player->movies.size() == 1; ++i)
+        m_form->Timer4Timer();
+    EXPECT_EQ(m_player->movies, (QStringList{movie("C.swf"), movie("A.swf")}));
+    EXPECT_LE(m_player->playCalls, 8) << "resumed for too long";
+    EXPECT_GE(m_player->playCalls, 2) << "given up before Play was tried";
+
+    // The next movie gets its own resumes.
+    m_player->loaded(200);
+    m_player->playing = false;
+    m_player->frameNum = 79;
+    m_player->playCalls = 0;
+    m_form->Timer4Timer();
+    EXPECT_EQ(m_player->playCalls, 1);
+}
+
 TEST_F(ScreenFormTest, ShortMoviesPlayForTheMinutesThenTheNextPlays)
 {
     write(SettingsKeys::ScreenPlayMode, 1);
