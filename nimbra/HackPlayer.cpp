@@ -192,8 +192,7 @@ void HackPlayer::watchEnd()
 {
     if (!m_player)
         return;
-    switch (m_endWatch.step(m_player->IsPlaying(), m_player->FrameNum(),
-                            m_player->TotalFrames())) {
+    switch (m_endWatch.step(m_player->IsPlaying(), m_player->FrameNum(), m_player->TotalFrames())) {
     case MovieChoice::WatchStep::KeepWatching:
         break;
     case MovieChoice::WatchStep::Resume:

@@ -149,7 +149,8 @@ private:
     // loading) delivers in the same turn.
     bool inputAllowed() const
     {
-        return !m_startingUp && !Timer1.isActive() && (!Timer2.isActive() || Timer2.remainingTime() == 0);
+        return !m_startingUp && !Timer1.isActive() &&
+               (!Timer2.isActive() || Timer2.remainingTime() == 0);
     }
     TExitPassForm& exitPassForm();
     bool promptVisible() const;

@@ -570,8 +570,8 @@ TEST_F(NimbraStartUpBox, OneReturnClosesItAndIsNoExitInput)
         }
         ASSERT_TRUE(m_desktop->waitUntil([&] { return cover().has_value(); }))
             << m_desktop->programLog(m_nimbra).toStdString();
-        EXPECT_FALSE(m_desktop->waitUntil([&] { return prompt().has_value() || ended(m_nimbra); },
-                                          2000))
+        EXPECT_FALSE(
+            m_desktop->waitUntil([&] { return prompt().has_value() || ended(m_nimbra); }, 2000))
             << "the box's Return counted as exit input";
         // Input counts now that the player runs.
         m_started.restart();
@@ -764,8 +764,8 @@ TEST_F(NimbraMovieDesktop, AnEntryThatIsNoMovieIsPassedOverInEveryMode)
             // This run plays B alone: black until input.
             writeSettings(values, "A.swf");
             startCovered();
-            EXPECT_FALSE(m_desktop->waitUntil([&] { return centreIs(red) || centreIs(blue); },
-                                              8000));
+            EXPECT_FALSE(
+                m_desktop->waitUntil([&] { return centreIs(red) || centreIs(blue); }, 8000));
             EXPECT_TRUE(centreIs(Qt::black));
             waitForGraceToEnd();
             ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return ended(m_nimbra); }));
@@ -790,8 +790,8 @@ TEST_F(NimbraMovieDesktop, AnEntryThatIsNoMovieIsPassedOverInEveryMode)
                 ASSERT_TRUE(QFile::copy(m_movies + "B.swf", m_movies + name));
                 list.append(m_movies + name);
             }
-            SaveTextList(DataFolder(m_desktop->dataHome() + QStringLiteral("/Lumet")).movieListFile(),
-                         list);
+            SaveTextList(
+                DataFolder(m_desktop->dataHome() + QStringLiteral("/Lumet")).movieListFile(), list);
             writeSettings(values, "C.swf");
             startCovered();
             ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(red) || centreIs(blue); },

@@ -258,10 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BrokenMovieTest,
     ::testing::Values(
         BrokenFile{"Empty", [](const QString& d, const QByteArray&) { return fileWith(d, {}); }},
-        BrokenFile{"Text",
-                   [](const QString& d, const QByteArray&) {
-                       return fileWith(d, "just some text\n");
-                   }},
+        BrokenFile{"Text", [](const QString& d,
+                              const QByteArray&) { return fileWith(d, "just some text\n"); }},
         BrokenFile{"HeaderOnly",
                    [](const QString& d, const QByteArray& m) { return fileWith(d, m.left(8)); }},
         BrokenFile{"CutInTheBody",
@@ -285,10 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                        return path;
                    }},
-        BrokenFile{"Missing",
-                   [](const QString& d, const QByteArray&) {
-                       return d + QStringLiteral("/gone.swf");
-                   }}),
+        BrokenFile{"Missing", [](const QString& d,
+                                 const QByteArray&) { return d + QStringLiteral("/gone.swf"); }}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
 // A compressed movie damaged after its first frame: its header reads well,

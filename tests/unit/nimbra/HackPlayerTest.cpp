@@ -275,7 +275,8 @@ TEST_F(HackPlayerRun, aMovieThatCannotPlayCountsAsPlayedAtOnce)
     auto hack = startIn(true);
     ASSERT_NE(m_player, nullptr);
     m_player->failed();
-    EXPECT_EQ(m_player->movies, (QStringList{QStringLiteral("/m/b.swf"), QStringLiteral("/m/c.swf")}));
+    EXPECT_EQ(m_player->movies,
+              (QStringList{QStringLiteral("/m/b.swf"), QStringLiteral("/m/c.swf")}));
     m_player->loaded(10);
     EXPECT_TRUE(hack->playTime.isActive());
     hack->playTimeUp();

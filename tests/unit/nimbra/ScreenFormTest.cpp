@@ -568,13 +568,14 @@ TEST_P(ScreenFormUnplayableTest, AMovieThatCannotPlayCountsAsPlayedAtOnce)
     EXPECT_EQ(stored(SettingsKeys::ScreenSaverFile), want.last());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ScreenFormUnplayableTest,
-    ::testing::Values(
-        UnplayableRun{"order_plays_the_others_and_never_b_again", 1, 2, {"C.swf", "A.swf", "C.swf", "A.swf"}},
-        UnplayableRun{"one_movie_per_run_stays_black", 1, 1, {}},
-        UnplayableRun{"fixed_mode_stays_black", 3, 2, {}}),
-    caseName<UnplayableRun>);
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenFormUnplayableTest,
+                         ::testing::Values(UnplayableRun{"order_plays_the_others_and_never_b_again",
+                                                         1,
+                                                         2,
+                                                         {"C.swf", "A.swf", "C.swf", "A.swf"}},
+                                           UnplayableRun{"one_movie_per_run_stays_black", 1, 1, {}},
+                                           UnplayableRun{"fixed_mode_stays_black", 3, 2, {}}),
+                         caseName<UnplayableRun>);
 
 TEST_F(ScreenFormTest, RandomModeNeverComesBackToAMovieThatCannotPlay)
 {
@@ -599,8 +600,7 @@ TEST_F(ScreenFormTest, WhenNoMovieCanPlayTheScreenStaysBlackAndStillEnds)
     start();
     for (int i = 0; i < 5 && m_player->movies.size() == i + 1; ++i)
         m_player->failed();
-    EXPECT_EQ(m_player->movies,
-              (QStringList{movie("C.swf"), movie("A.swf"), movie("B.swf")}))
+    EXPECT_EQ(m_player->movies, (QStringList{movie("C.swf"), movie("A.swf"), movie("B.swf")}))
         << "each tried once";
     EXPECT_FALSE(m_form->Timer3.isActive());
     EXPECT_FALSE(m_form->Timer4.isActive());
@@ -664,32 +664,29 @@ TEST_P(ScreenFormKeyTest, SwallowedKeysNeverEndThePlayerOthersDo)
     EXPECT_EQ(m_form->ApplicationEvents1Message(&*m_form, &release), c.swallowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ScreenFormKeyTest,
-                         ::testing::Values(KeyCase{"escape", Qt::Key_Escape, 0xff1b, true},
-                                           KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
-                                           KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
-                                           KeyCase{"f1", Qt::Key_F1, 0xffbe, true},
-                                           KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
-                                           KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
-                                           KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
-                                           KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
-                                           KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
-                                           KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
-                                           KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
-                                           KeyCase{"escape_without_keysym", Qt::Key_Escape, 0,
-                                                   true},
-                                           // The keypad's twins of swallowed keys.
-                                           KeyCase{"kp_delete", Qt::Key_Delete, 0xff9f, true},
-                                           KeyCase{"kp_tab", Qt::Key_Tab, 0xff89, true},
-                                           KeyCase{"kp_f1", Qt::Key_F1, 0xff91, true},
-                                           KeyCase{"kp_f4", Qt::Key_F4, 0xff94, true},
-                                           // Delete's key with NumLock on is no Delete.
-                                           KeyCase{"kp_decimal", Qt::Key_Period, 0xffae, false},
-                                           KeyCase{"letter", Qt::Key_A, 0x61, false},
-                                           KeyCase{"space", Qt::Key_Space, 0x20, false},
-                                           KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
-                                           KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
-                         caseName<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScreenFormKeyTest,
+    ::testing::Values(
+        KeyCase{"escape", Qt::Key_Escape, 0xff1b, true}, KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
+        KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
+        KeyCase{"f1", Qt::Key_F1, 0xffbe, true}, KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
+        KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
+        KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
+        KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
+        KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
+        KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
+        KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
+        KeyCase{"escape_without_keysym", Qt::Key_Escape, 0, true},
+        // The keypad's twins of swallowed keys.
+        KeyCase{"kp_delete", Qt::Key_Delete, 0xff9f, true},
+        KeyCase{"kp_tab", Qt::Key_Tab, 0xff89, true}, KeyCase{"kp_f1", Qt::Key_F1, 0xff91, true},
+        KeyCase{"kp_f4", Qt::Key_F4, 0xff94, true},
+        // Delete's key with NumLock on is no Delete.
+        KeyCase{"kp_decimal", Qt::Key_Period, 0xffae, false},
+        KeyCase{"letter", Qt::Key_A, 0x61, false}, KeyCase{"space", Qt::Key_Space, 0x20, false},
+        KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
+        KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
+    caseName<KeyCase>);
 
 TEST_F(ScreenFormTest, KeysOnlyModeIgnoresTheMouse)
 {
