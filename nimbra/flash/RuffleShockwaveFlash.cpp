@@ -160,6 +160,10 @@ void RuffleShockwaveFlash::onReport(const PageReport& report)
         if (!m_ready && m_loop != m_controllerLoop)
             sendOp(static_cast<int>(m_loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
         setReady();
+    } else if (m_mode == Mode::Controller && report.kind == PageReport::Loaded && !m_ready) {
+        // The web player is up (its start is the slow part on a loaded
+        // machine): the movie itself gets the whole guard from here.
+        m_readyGuard.start();
     } else if (m_mode == Mode::Direct && report.kind == PageReport::Loaded && !m_ready) {
         m_clock.start();
         m_clockRunning = true;

@@ -24,7 +24,8 @@ class RuffleView;
 // A self-stop of such a movie is not seen.
 //
 // A file that is no movie fails at once; a movie the web player does not
-// get ready within ReadyGuardMs of its page having loaded fails then.
+// get ready within ReadyGuardMs of its page having loaded (and again of the
+// web player having started the controller) fails then.
 //
 // A renderer process that dies leaves the control usable: until the next
 // SetMovie, which makes a new page, the control says no movie plays.
