@@ -147,6 +147,7 @@ void HackPlayer::loadPlayer()
     m_player->setFocusPolicy(Qt::NoFocus);
     m_player->SetMenu(false);
     m_player->OnReadyStateChange = [this](int newState) { onReadyStateChange(newState); };
+    m_player->OnMovieError = [this] { onMovieError(); };
     m_player->show();
     if (!m_pendingMovie.isEmpty())
         m_player->SetMovie(std::exchange(m_pendingMovie, QString()));
@@ -166,10 +167,21 @@ void HackPlayer::onReadyStateChange(int newState)
         return;
     const MovieChoice::LoadedPlan plan = m_choice->planFor(m_player->TotalFrames());
     m_player->SetLoop(plan.loop);
+    m_endWatch = {};
     if (plan.watchEnd)
         endWatch.start();
     else if (plan.playTimeMs > 0)
         playTime.start(plan.playTimeMs);
+}
+
+void HackPlayer::onMovieError()
+{
+    if (!m_choice || m_stopped)
+        return;
+    playTime.stop();
+    endWatch.stop();
+    if (m_choice->skipUnplayable())
+        play(m_choice->currentFile());
 }
 
 void HackPlayer::playTimeUp()
@@ -181,8 +193,7 @@ void HackPlayer::watchEnd()
 {
     if (!m_player)
         return;
-    switch (
-        MovieChoice::watch(m_player->IsPlaying(), m_player->FrameNum(), m_player->TotalFrames())) {
+    switch (m_endWatch.step(m_player->IsPlaying(), m_player->FrameNum(), m_player->TotalFrames())) {
     case MovieChoice::WatchStep::KeepWatching:
         break;
     case MovieChoice::WatchStep::Resume:

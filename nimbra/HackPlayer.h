@@ -75,6 +75,8 @@ public:
     // Follows the host: its size, and its end.
     void watchHost();
     void onReadyStateChange(int newState);
+    // The movie written last cannot be played: it counts as played at once.
+    void onMovieError();
     void playTimeUp();
     void watchEnd();
     // Opens the player library and starts the chosen movie; start() calls it
@@ -100,6 +102,7 @@ private:
     HackPlayerServices m_services;
     Target m_target;
     std::unique_ptr<MovieChoice> m_choice;
+    MovieChoice::EndWatch m_endWatch;
     TShockwaveFlash* m_player = nullptr; // a child of this; null until loaded
     QString m_pendingMovie;
     bool m_playing = false; // the settings and list were read: there is a movie to store

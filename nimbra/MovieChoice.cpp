@@ -41,7 +41,13 @@ int MovieChoice::NextInOrder(const QString& current)
 {
     if (m_playList.isEmpty() || current.isEmpty())
         return -1;
-    qsizetype n = IndexOfMovie(current);
+    return nextInOrderAfter(IndexOfMovie(current));
+}
+
+int MovieChoice::nextInOrderAfter(qsizetype n)
+{
+    if (m_playList.isEmpty())
+        return -1;
     const qsizetype count = m_playList.size();
     for (qsizetype i = 0; i < count; ++i) {
         ++n;
@@ -89,9 +95,36 @@ void MovieChoice::chooseNext()
         m_currentFile = m_playList.at(index);
 }
 
+bool MovieChoice::skipUnplayable()
+{
+    const bool moves = m_settings.playMode == 1 || m_settings.playMode == 2;
+    if (!moves || !severalMovies() || m_currentFile.isEmpty())
+        return false;
+    const QString failed = m_currentFile;
+    const qsizetype at = IndexOfMovie(failed);
+    // Dropped first, so that a random draw cannot come back to it; the
+    // order goes on from where it stood.
+    if (at >= 0)
+        m_playList.removeAt(at);
+    int index = -1;
+    if (m_settings.playMode == 1)
+        index = nextInOrderAfter(at > 0 ? at - 1 : -1);
+    else if (m_settings.playMode == 2)
+        index = NextAtRandom(failed);
+    if (index == -1)
+        return false;
+    m_currentFile = m_playList.at(index);
+    return true;
+}
+
+bool MovieChoice::severalMovies() const
+{
+    return m_settings.playMode != 3 && m_settings.playCount != 1;
+}
+
 MovieChoice::LoadedPlan MovieChoice::planFor(int frameCount) const
 {
-    const bool severalMovies = m_settings.playMode != 3 && m_settings.playCount != 1;
+    const bool severalMovies = this->severalMovies();
     LoadedPlan plan;
     if (frameCount > ShortMovieFrames) {
         plan.loop = !severalMovies;
@@ -115,4 +148,21 @@ MovieChoice::WatchStep MovieChoice::watch(bool playing, int frameNum, int frameC
     if (frameNum + 1 != frameCount)
         return WatchStep::Resume;
     return WatchStep::NextMovie;
+}
+
+MovieChoice::WatchStep MovieChoice::EndWatch::step(bool playing, int frameNum, int frameCount)
+{
+    const WatchStep step = watch(playing, frameNum, frameCount);
+    if (step != WatchStep::Resume) {
+        // Playing again: the last resume worked.
+        m_resumes = 0;
+        return step;
+    }
+    if (frameNum != m_frame) {
+        m_frame = frameNum;
+        m_resumes = 0;
+    }
+    if (++m_resumes > StuckWatches)
+        return WatchStep::NextMovie;
+    return WatchStep::Resume;
 }

@@ -58,6 +58,13 @@ public:
     // mode and the others keep the current one, as does a choice that finds
     // nothing. Used at the start and whenever a movie's time is up.
     void chooseNext();
+    // The current movie could not be played: it counts as played at once.
+    // With several movies per run it is dropped from the list (memory only)
+    // and the next one by the play mode becomes current; returns whether
+    // there is one. With one movie per run, the fixed mode, or nothing else
+    // left, the current movie stays (it is still stored at the end, so that
+    // the next run in order goes on after it) and nothing is to be played.
+    bool skipUnplayable();
 
     // What to do once a movie of `frameCount` frames has loaded.
     struct LoadedPlan
@@ -78,7 +85,26 @@ public:
     };
     static WatchStep watch(bool playing, int frameNum, int frameCount);
 
+    // The watch of one long movie, which remembers what Play did: a movie
+    // that Play no longer moves on (cut short, or damaged after its first
+    // frames) has ended once it has stood on the same frame through
+    // StuckWatches resumes, instead of being resumed for the rest of the run.
+    class EndWatch
+    {
+    public:
+        static constexpr int StuckWatches = 6;
+        WatchStep step(bool playing, int frameNum, int frameCount);
+
+    private:
+        int m_frame = -1;
+        int m_resumes = 0; // in a row on m_frame
+    };
+
 private:
+    bool severalMovies() const;
+    // NextInOrder from the entry at `n` (-1: from the start).
+    int nextInOrderAfter(qsizetype n);
+
     Settings m_settings;
     QString m_currentFile;
     QStringList m_playList;

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <QScopeGuard>
+
 #include <array>
 
 namespace nimbra {
@@ -26,8 +28,9 @@ namespace nimbra {
 namespace {
 
 // The keysyms of Super, Control, Delete, F1-F12, Menu, Escape and Tab (and
-// Shift+Tab), as the X server reports them.
-constexpr std::array<quint32, 21> SwallowedKeysyms{
+// Shift+Tab), as the X server reports them, and their keypad twins: the
+// keypad's Delete (NumLock off), Tab and PF1-PF4.
+constexpr std::array<quint32, 27> SwallowedKeysyms{
     0xffeb, 0xffec,                                                 // Super_L, Super_R
     0xffe3, 0xffe4,                                                 // Control_L, Control_R
     0xffff,                                                         // Delete
@@ -36,6 +39,8 @@ constexpr std::array<quint32, 21> SwallowedKeysyms{
     0xff67,                                                         // Menu
     0xff1b,                                                         // Escape
     0xff09, 0xfe20,                                                 // Tab, ISO_Left_Tab
+    0xff9f, 0xff89,                                                 // KP_Delete, KP_Tab
+    0xff91, 0xff92, 0xff93, 0xff94,                                 // KP_F1-KP_F4
 };
 
 void makeBlack(QWidget* widget)
@@ -149,6 +154,8 @@ void TScreenForm::FormCreate()
     // The input filter sees every event from now on, whatever happens below.
     qApp->installEventFilter(this);
     m_filterInstalled = true;
+    m_startingUp = true;
+    const auto started = qScopeGuard([this] { m_startingUp = false; });
 
     try {
         TRegistry key(m_services.registry);
@@ -377,6 +384,7 @@ void TScreenForm::loadPlayer()
     ShockwaveFlash1->OnReadyStateChange = [this](int newState) {
         ShockwaveFlash1ReadyStateChange(newState);
     };
+    ShockwaveFlash1->OnMovieError = [this] { ShockwaveFlash1MovieError(); };
     ShockwaveFlash1->show();
     if (!m_pendingMovie.isEmpty())
         ShockwaveFlash1->SetMovie(std::exchange(m_pendingMovie, QString()));
@@ -404,18 +412,31 @@ void TScreenForm::ShockwaveFlash1ReadyStateChange(int newState)
         return;
     const MovieChoice::LoadedPlan plan = m_choice->planFor(ShockwaveFlash1->TotalFrames());
     ShockwaveFlash1->SetLoop(plan.loop);
+    m_endWatch = {};
     if (plan.watchEnd)
         Timer4.start(MovieChoice::WatchIntervalMs);
     else if (plan.playTimeMs > 0)
         Timer3.start(plan.playTimeMs);
 }
 
+void TScreenForm::ShockwaveFlash1MovieError()
+{
+    if (!m_choice || m_closed)
+        return;
+    Timer3.stop();
+    Timer4.stop();
+    // Every entry left may be as bad: each is tried once, then the screen
+    // stays black.
+    if (m_choice->skipUnplayable())
+        writeMovie(m_choice->currentFile());
+}
+
 void TScreenForm::Timer4Timer()
 {
     if (!ShockwaveFlash1)
         return;
-    switch (MovieChoice::watch(ShockwaveFlash1->IsPlaying(), ShockwaveFlash1->FrameNum(),
-                               ShockwaveFlash1->TotalFrames())) {
+    switch (m_endWatch.step(ShockwaveFlash1->IsPlaying(), ShockwaveFlash1->FrameNum(),
+                            ShockwaveFlash1->TotalFrames())) {
     case MovieChoice::WatchStep::KeepWatching:
         break;
     case MovieChoice::WatchStep::Resume:
@@ -530,7 +551,9 @@ bool TScreenForm::ApplicationEvents1Message(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::MouseMove: {
-        if (!watched->isWidgetType())
+        // The pointer's place on a start-up box is not where the player
+        // began.
+        if (!watched->isWidgetType() || m_startingUp)
             return false;
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (MouseX == -1 && MouseY == -1) {

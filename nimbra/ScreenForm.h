@@ -94,6 +94,8 @@ public:
     void FormCreate();
     void FormDestroy();
     void ShockwaveFlash1ReadyStateChange(int newState);
+    // The movie written last cannot be played: it counts as played at once.
+    void ShockwaveFlash1MovieError();
     // The input filter; returns whether the event is swallowed.
     bool ApplicationEvents1Message(QObject* watched, QEvent* event);
     void Timer1Timer();
@@ -144,12 +146,14 @@ private:
     void requestPlayer();
     void writeMovie(const QString& path);
     void nextMovie();
-    // The grace is over once its two seconds are, even when Timer2's
+    // Input counts only once the player runs (not while a start-up box is
+    // up). The grace is over once its two seconds are, even when Timer2's
     // timeout waits behind input that the busy event loop (the web engine
     // loading) delivers in the same turn.
     bool inputAllowed() const
     {
-        return !Timer1.isActive() && (!Timer2.isActive() || Timer2.remainingTime() == 0);
+        return !m_startingUp && !Timer1.isActive() &&
+               (!Timer2.isActive() || Timer2.remainingTime() == 0);
     }
     TExitPassForm& exitPassForm();
     bool promptVisible() const;
@@ -166,6 +170,7 @@ private:
     ExitPassFormSource m_makeExitPassForm;
     TExitPassForm* m_exitPassForm = nullptr; // null until made
     std::unique_ptr<MovieChoice> m_choice;
+    MovieChoice::EndWatch m_endWatch;
     QTimer m_grabRetry;
     QTimer m_relayout;
     QElapsedTimer m_grabWait;
@@ -174,6 +179,8 @@ private:
     bool m_filterInstalled = false;
     bool m_keyboardFilter = false;
     bool m_holdBlanker = false; // FormCreate got that far
+    // FormCreate runs: its message boxes take their own keys and clicks.
+    bool m_startingUp = false;
     bool m_painted = false;
     bool m_inputHeld = false;
     bool m_refused = false; // the grab could not be had

@@ -19,9 +19,10 @@ public:
     using QWidget::QWidget;
     ~TShockwaveFlash() override = default;
 
-    // Writing Movie starts loading that file (a local path); OnReadyStateChange
-    // is then called with 4 exactly once for that write, when the movie's
-    // frame count is known, or not at all when the file does not load.
+    // Writing Movie starts loading that file (a local path); exactly one of
+    // OnReadyStateChange(4), when the movie's frame count is known, or
+    // OnMovieError, when the file cannot be played, follows that write (none
+    // when another write overtakes it). Both come from the event loop.
     virtual QString Movie() const = 0;
     virtual void SetMovie(const QString& path) = 0;
 
@@ -46,6 +47,10 @@ public:
     virtual void Play() = 0;
 
     std::function<void(int newState)> OnReadyStateChange;
+    // The file written to Movie is no movie the player can play (not a
+    // movie, cut short, unreadable, or never ready within a few seconds);
+    // the control shows black.
+    std::function<void()> OnMovieError;
 };
 
 // Opens the player library from the program folder and makes a player as a

@@ -48,6 +48,12 @@ RuffleShockwaveFlash::RuffleShockwaveFlash(QWidget* parent, const QString& webDi
         m_clockRunning = false;
         m_heldFrame = m_summary.frameCount - 1;
     });
+    m_readyGuard.setSingleShot(true);
+    m_readyGuard.setInterval(ReadyGuardMs);
+    connect(&m_readyGuard, &QTimer::timeout, this, [this] {
+        if (!m_ready && m_mode != Mode::None)
+            fail();
+    });
     makeView();
 }
 
@@ -66,6 +72,12 @@ void RuffleShockwaveFlash::makeView()
     m_view->widget()->show();
     connect(m_view->view()->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) { onRendererGone(); });
+    // Counted from the page, not from the write: the web engine's own start
+    // takes long on a loaded machine.
+    connect(m_view->view()->page(), &QWebEnginePage::loadFinished, this, [this](bool) {
+        if (!m_ready && m_mode != Mode::None)
+            m_readyGuard.start();
+    });
     m_rendererGone = false;
 }
 
@@ -86,13 +98,14 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     m_changed = false;
     m_clockRunning = false;
     m_loopEnd.stop();
+    m_readyGuard.stop();
     if (m_rendererGone)
         makeView();
 
     const QUrl base = QUrl::fromLocalFile(m_webDir);
     const auto summary = readMovieSummary(path);
     if (!summary) {
-        m_view->loadPage(kBlankPage, base);
+        fail();
         return;
     }
     m_summary = *summary;
@@ -122,8 +135,7 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
             page.movieData = writeControllerMovie(controller);
         } catch (const swfmake::WriteError&) {
             // A stage or rate the format cannot hold: no movie of ours.
-            m_mode = Mode::None;
-            m_view->loadPage(kBlankPage, base);
+            fail();
             return;
         }
     }
@@ -148,6 +160,10 @@ void RuffleShockwaveFlash::onReport(const PageReport& report)
         if (!m_ready && m_loop != m_controllerLoop)
             sendOp(static_cast<int>(m_loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
         setReady();
+    } else if (m_mode == Mode::Controller && report.kind == PageReport::Loaded && !m_ready) {
+        // The web player is up (its start is the slow part on a loaded
+        // machine): the movie itself gets the whole guard from here.
+        m_readyGuard.start();
     } else if (m_mode == Mode::Direct && report.kind == PageReport::Loaded && !m_ready) {
         m_clock.start();
         m_clockRunning = true;
@@ -157,11 +173,29 @@ void RuffleShockwaveFlash::onReport(const PageReport& report)
     }
 }
 
+void RuffleShockwaveFlash::fail()
+{
+    m_mode = Mode::None;
+    m_ready = false;
+    m_readyGuard.stop();
+    if (!m_rendererGone)
+        m_view->loadPage(kBlankPage, QUrl::fromLocalFile(m_webDir));
+    const unsigned generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_generation && OnMovieError)
+                OnMovieError();
+        },
+        Qt::QueuedConnection);
+}
+
 void RuffleShockwaveFlash::setReady()
 {
     if (m_ready)
         return;
     m_ready = true;
+    m_readyGuard.stop();
     // Told from the event loop: the handler may well write Movie again.
     const unsigned generation = m_generation;
     QMetaObject::invokeMethod(

@@ -23,6 +23,10 @@ class RuffleView;
 // count; with the loop off the player is paused after count / rate seconds.
 // A self-stop of such a movie is not seen.
 //
+// A file that is no movie fails at once; a movie the web player does not
+// get ready within ReadyGuardMs of its page having loaded (and again of the
+// web player having started the controller) fails then.
+//
 // A renderer process that dies leaves the control usable: until the next
 // SetMovie, which makes a new page, the control says no movie plays.
 class RuffleShockwaveFlash final : public TShockwaveFlash
@@ -50,6 +54,8 @@ public:
     // The web view's renderer process, 0 when there is none (for tests).
     qint64 rendererPid() const;
 
+    static constexpr int ReadyGuardMs = 6000;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -67,6 +73,8 @@ private:
     void onRendererGone();
     void sendOp(int op);
     void setReady();
+    // The movie written last cannot be played: black, and OnMovieError.
+    void fail();
     void armLoopEnd();
     double clockFrames() const; // frames elapsed on the clock since the first
 
@@ -98,4 +106,7 @@ private:
     double m_endFrames = 0; // loop off: the clock's frame at which it stops
     int m_heldFrame = -1;   // the frame shown once the clock stopped
     QTimer m_loopEnd;
+    // A page that has loaded but never tells its movie's first frame (a
+    // movie the web player refuses says nothing).
+    QTimer m_readyGuard;
 };

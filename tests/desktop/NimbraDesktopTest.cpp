@@ -272,7 +272,7 @@ TEST_F(NimbraDesktop, SwallowedKeysNeitherEndItNorReachAnotherWindow)
     waitForGraceToEnd();
     ASSERT_TRUE(m_desktop->key(QStringLiteral(
         "Escape Tab F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 Delete Super_L Super_R Menu Control_L "
-        "Control_R ctrl+Delete")));
+        "Control_R ctrl+Delete KP_Delete KP_Tab KP_F1 KP_F2 KP_F3 KP_F4")));
     EXPECT_FALSE(endsWithin(m_nimbra, 1500));
     EXPECT_EQ(m_desktop->programLog(recorder).size(), before)
         << m_desktop->programLog(recorder).toStdString();
@@ -523,6 +523,65 @@ TEST_F(NimbraStartUpBox, AFifoAsTheStoredMovieIsAMissingMovieAndAKeyStillEndsThe
     EXPECT_EQ(m_nimbra->exitCode(), 0);
 }
 
+// Return on a box that comes up before the player runs is the box's: one
+// press closes it, even once the grace is long over, and it is no exit
+// input (no password prompt opens over it, the player runs on).
+TEST_F(NimbraStartUpBox, OneReturnClosesItAndIsNoExitInput)
+{
+    struct Case
+    {
+        const char* what;
+        bool lumetNeverRan; // else the stored movie is missing
+        bool playerRuns;    // after the box
+    };
+    const Case rows[] = {{"lumet never ran", true, false}, {"a missing movie", false, true}};
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.what);
+        const QByteArray password =
+            "\"ScreenPassword\"=\"" + HashPassword(QStringLiteral("pw")).toUtf8() + "\"\r\n";
+        if (c.lumetNeverRan)
+            settings().write(QString(), "\"ScreenSaverFile\"=\"/m/a.swf\"\r\n" + password);
+        else
+            writeSettings("\"ScreenPlayMode\"=dword:00000003\r\n" + password, "gone.swf");
+        m_nimbra = start();
+        ASSERT_NE(m_nimbra, nullptr);
+        std::optional<Window> box;
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return (box = startUpBox(*m_desktop, m_nimbra)).has_value(); }, ReactionMs))
+            << m_desktop->programLog(m_nimbra).toStdString();
+        ASSERT_TRUE(m_desktop->waitUntil([&] {
+            QByteArray focus;
+            m_desktop->runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")},
+                               &focus);
+            return focus.trimmed().toULongLong() == box->id;
+        })) << "the box never got the focus";
+        // Up for longer than the grace.
+        m_started.restart();
+        waitForGraceToEnd();
+        ASSERT_TRUE(m_desktop->key(QStringLiteral("Return")));
+        ASSERT_TRUE(m_desktop->waitUntil(
+            [&] { return !startUpBox(*m_desktop, m_nimbra).has_value() || ended(m_nimbra); },
+            15000))
+            << "one Return did not close the box";
+        if (!c.playerRuns) {
+            EXPECT_TRUE(endsWithin(m_nimbra, 15000));
+            EXPECT_EQ(m_nimbra->exitCode(), 0);
+            continue;
+        }
+        ASSERT_TRUE(m_desktop->waitUntil([&] { return cover().has_value(); }))
+            << m_desktop->programLog(m_nimbra).toStdString();
+        EXPECT_FALSE(
+            m_desktop->waitUntil([&] { return prompt().has_value() || ended(m_nimbra); }, 2000))
+            << "the box's Return counted as exit input";
+        // Input counts now that the player runs.
+        m_started.restart();
+        waitForGraceToEnd();
+        ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return prompt().has_value(); }));
+        ASSERT_TRUE(m_desktop->key(QStringLiteral("p w Return")));
+        EXPECT_TRUE(endsWithin(m_nimbra, 15000));
+    }
+}
+
 TEST_F(NimbraDesktop, TwoMonitorsAreBothCovered)
 {
     writeSettings();
@@ -660,6 +719,100 @@ TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPr
     ASSERT_TRUE(m_desktop->waitUntil([&] { return prompt().has_value(); }, 15000));
     ASSERT_TRUE(m_desktop->key(QStringLiteral("p w Return")));
     EXPECT_TRUE(endsWithin(m_nimbra, 10000));
+}
+
+// A list with an entry that is no movie (or a long movie cut short)
+// between two movies: the entry counts as played at once, and the others
+// play by the mode's rules.
+TEST_F(NimbraMovieDesktop, AnEntryThatIsNoMovieIsPassedOverInEveryMode)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        int count;
+        bool cutShort; // B is a long movie cut short, else text
+    };
+    const Case rows[] = {
+        {"order, several movies", 1, 2, false},
+        {"order, several movies, cut short", 1, 2, true},
+        {"random, several movies", 2, 2, false},
+        {"order, one movie per run", 1, 1, false},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.what);
+        writeMovie("A.swf", 60, red); // 2.5 s each
+        writeMovie("C.swf", 60, blue);
+        QFile b(m_movies + "B.swf");
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        if (c.cutShort) {
+            writeMovie("whole.swf", 200, green);
+            QFile whole(m_movies + "whole.swf");
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            b.write(bytes.left(bytes.size() * 4 / 10));
+        } else {
+            b.write("These are not the movies you are looking for.\n");
+        }
+        b.close();
+        const QByteArray values = QStringLiteral("\"ScreenPlayMode\"=dword:%1\r\n"
+                                                 "\"ScreenPlayCount\"=dword:%2\r\n")
+                                      .arg(c.mode, 8, 10, QLatin1Char('0'))
+                                      .arg(c.count, 8, 10, QLatin1Char('0'))
+                                      .toLatin1();
+        if (c.count == 1) {
+            // This run plays B alone: black until input.
+            writeSettings(values, "A.swf");
+            startCovered();
+            EXPECT_FALSE(
+                m_desktop->waitUntil([&] { return centreIs(red) || centreIs(blue); }, 8000));
+            EXPECT_TRUE(centreIs(Qt::black));
+            waitForGraceToEnd();
+            ASSERT_TRUE(pressUntil(QStringLiteral("a"), [&] { return ended(m_nimbra); }));
+            // Stored as the one this run took, so the order goes on after it.
+            EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")),
+                      m_movies + "B.swf");
+            startCovered();
+            EXPECT_TRUE(showsWithin(blue, FirstFrameMs)) << "the next run did not play C";
+        } else if (c.mode == 1) {
+            writeSettings(values, "C.swf");
+            startCovered();
+            ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+            // A's 2.5 s, then B passed over (a cut-short one after a few
+            // seconds standing still), then C.
+            EXPECT_TRUE(showsWithin(blue, 20000)) << "stalled after A";
+            EXPECT_TRUE(showsWithin(red, 20000)) << "stalled after C";
+        } else {
+            // Which entry a draw takes is the clock's: more entries that are
+            // no movie make sure some are drawn, and none may hold the run.
+            QStringList list{m_movies + "A.swf", m_movies + "B.swf", m_movies + "C.swf"};
+            for (const char* name : {"D.swf", "E.swf", "F.swf"}) {
+                ASSERT_TRUE(QFile::copy(m_movies + "B.swf", m_movies + name));
+                list.append(m_movies + name);
+            }
+            SaveTextList(
+                DataFolder(m_desktop->dataHome() + QStringLiteral("/Lumet")).movieListFile(), list);
+            writeSettings(values, "C.swf");
+            startCovered();
+            ASSERT_TRUE(m_desktop->waitUntil([&] { return centreIs(red) || centreIs(blue); },
+                                             FirstFrameMs, 100));
+            QElapsedTimer run, sinceMovie;
+            run.start();
+            sinceMovie.start();
+            qint64 longestBlack = 0;
+            m_desktop->waitUntil(
+                [&] {
+                    if (centreIs(red) || centreIs(blue))
+                        sinceMovie.restart();
+                    longestBlack = std::max(longestBlack, sinceMovie.elapsed());
+                    return run.elapsed() > 20000;
+                },
+                60000, 100);
+            EXPECT_LT(longestBlack, 8000) << "a draw held the run";
+        }
+        EXPECT_FALSE(ended(m_nimbra));
+        m_desktop->stopProgram(m_nimbra);
+    }
 }
 
 } // namespace

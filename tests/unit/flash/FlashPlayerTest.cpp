@@ -3,6 +3,7 @@
 // program folder, playing movies of our own movie writer in Ruffle. Its own
 // main, as the engine must be set up before the application object exists.
 #include "Movie.h"
+#include "MovieDescription.h"
 #include "SwfActions.h"
 #include "SwfWriter.h"
 #include "nimbra/ShockwaveFlash.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,23 +198,40 @@ TEST_F(FlashPlayerTest, ReadyStateComesOncePerWriteOfMovie)
 struct BrokenFile
 {
     const char* name;
-    std::function<QByteArray(const QByteArray& movie)> bytes;
+    // Makes the file in `dir` from a good compressed movie; returns its path.
+    std::function<QString(const QString& dir, const QByteArray& movie)> make;
 };
+
+QString fileWith(const QString& dir, const QByteArray& bytes)
+{
+    const QString path = dir + QStringLiteral("/broken.swf");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
 
 class BrokenMovieTest : public FlashPlayerTest, public ::testing::WithParamInterface<BrokenFile>
 {
 };
 
-// A file that is no movie, or is cut short, never gets ready state 4; the
-// control stays usable for the next movie.
-TEST_P(BrokenMovieTest, NeverReadyAndTheNextMovieStillPlays)
+// A file that is no movie, or is cut short, fails at once: OnMovieError
+// once, never ready state 4, no player on the page; the control stays
+// usable for the next movie.
+TEST_P(BrokenMovieTest, FailsAtOnceAndTheNextMovieStillPlays)
 {
     swfmake::Movie movie = plainMovie(24);
     movie.compress = true;
     const QByteArray good = swfmake::writeMovie(movie);
     int loads = 0;
+    int errors = 0;
+    m_flash->OnMovieError = [&] { ++errors; };
     QObject::connect(page(), &QWebEnginePage::loadFinished, page(), [&](bool) { ++loads; });
-    m_flash->SetMovie(writeFile(QStringLiteral("broken.swf"), GetParam().bytes(good)));
+    const QString broken = GetParam().make(m_dir.path(), good);
+    m_flash->SetMovie(broken);
+    EXPECT_EQ(errors, 0) << "told before the write returned";
+    // Well inside the guard for a page that says nothing.
+    ASSERT_TRUE(waitFor([&] { return errors > 0; }, 2000)) << "no error for the file";
     // The load has ended once the page shown for the file has: a page
     // without a player has nothing left that could report.
     ASSERT_TRUE(waitFor([&] { return loads > 0; })) << "the page for the file never loaded";
@@ -218,24 +239,91 @@ TEST_P(BrokenMovieTest, NeverReadyAndTheNextMovieStillPlays)
         page(), QStringLiteral("document.querySelectorAll('ruffle-player').length"), kTimeoutMs);
     ASSERT_TRUE(players.has_value());
     EXPECT_EQ(players->toInt(), 0) << "a player took the file";
-    QCoreApplication::processEvents(); // a ready state already on its way
+    pumpEvents(500);
+    EXPECT_EQ(errors, 1);
     EXPECT_EQ(m_readyCount, 0);
     EXPECT_EQ(m_flash->FrameNum(), -1);
     EXPECT_EQ(m_flash->TotalFrames(), 0);
     EXPECT_FALSE(m_flash->IsPlaying());
 
+    // Written again and overtaken by the next write at once: it tells
+    // nothing.
+    m_flash->SetMovie(broken);
     play(writeMovie(QStringLiteral("good.swf"), plainMovie(24)));
     EXPECT_TRUE(waitFor([&] { return m_flash->IsPlaying(); }));
+    EXPECT_EQ(errors, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenMovieTest,
     ::testing::Values(
-        BrokenFile{"Empty", [](const QByteArray&) { return QByteArray(); }},
-        BrokenFile{"Text", [](const QByteArray&) { return QByteArray("just some text\n"); }},
-        BrokenFile{"HeaderOnly", [](const QByteArray& m) { return m.left(8); }},
-        BrokenFile{"CutInTheBody", [](const QByteArray& m) { return m.left(m.size() / 2); }}),
+        BrokenFile{"Empty", [](const QString& d, const QByteArray&) { return fileWith(d, {}); }},
+        BrokenFile{"Text", [](const QString& d,
+                              const QByteArray&) { return fileWith(d, "just some text\n"); }},
+        BrokenFile{"HeaderOnly",
+                   [](const QString& d, const QByteArray& m) { return fileWith(d, m.left(8)); }},
+        BrokenFile{"CutInTheBody",
+                   [](const QString& d, const QByteArray& m) {
+                       return fileWith(d, m.left(m.size() / 2));
+                   }},
+        // LZMA-packed movies are not read.
+        BrokenFile{"Lzma",
+                   [](const QString& d, const QByteArray& m) {
+                       return fileWith(d, QByteArray("ZWS") + m.mid(3));
+                   }},
+        BrokenFile{"Folder",
+                   [](const QString& d, const QByteArray&) {
+                       const QString path = d + QStringLiteral("/folder.swf");
+                       EXPECT_TRUE(QDir().mkpath(path));
+                       return path;
+                   }},
+        BrokenFile{"Fifo",
+                   [](const QString& d, const QByteArray&) {
+                       const QString path = d + QStringLiteral("/fifo.swf");
+                       EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                       return path;
+                   }},
+        BrokenFile{"Missing", [](const QString& d,
+                                 const QByteArray&) { return d + QStringLiteral("/gone.swf"); }}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// A compressed movie damaged after its first frame: its header reads well,
+// but the web player refuses it without a word. It fails once the guard is
+// up, the page goes black, and the next movie still plays.
+TEST_F(FlashPlayerTest, AMovieThePlayerRefusesFailsWithinTheGuard)
+{
+    swfmake::Movie movie = swfmake::parseMovieDescription(QStringLiteral(
+        "movie width=160 height=120 rate=24 frames=200 version=8\nbackground #aa0000\n"
+        "shape box fill=#00aa00\n  rect 0 0 40 40\nend\n"
+        "object b shape=box depth=1\n  key 1 x=0 y=0\n  key 200 x=120 y=80\nend\n"));
+    movie.compress = true;
+    QByteArray damaged = swfmake::writeMovie(movie);
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 40; ++i)
+        damaged[i] = char(0x55);
+
+    int errors = 0;
+    m_flash->OnMovieError = [&] { ++errors; };
+    QElapsedTimer sincePage;
+    QObject::connect(page(), &QWebEnginePage::loadFinished, page(),
+                     [&](bool) { sincePage.start(); });
+    m_flash->SetMovie(writeFile(QStringLiteral("damaged.swf"), damaged));
+    ASSERT_TRUE(waitFor([&] { return errors > 0; })) << "no error for the damaged movie";
+    ASSERT_TRUE(sincePage.isValid());
+    EXPECT_LT(sincePage.elapsed(), 15000) << "the player waited for it for long";
+    EXPECT_EQ(m_readyCount, 0);
+    EXPECT_EQ(m_flash->TotalFrames(), 0);
+    EXPECT_FALSE(m_flash->IsPlaying());
+    ASSERT_TRUE(waitFor([&] {
+        const auto players = runPageScript(
+            page(), QStringLiteral("document.querySelectorAll('ruffle-player').length"), 5000);
+        return players && players->toInt() == 0;
+    })) << "the refused movie's page is still up";
+
+    play(writeMovie(QStringLiteral("good.swf"), plainMovie(24)));
+    pumpEvents(8000); // past the guard
+    EXPECT_EQ(errors, 1) << "the guard outlived its movie";
+    EXPECT_TRUE(m_flash->IsPlaying());
+}
 
 // A movie of ours that tries what a hostile one would: run script through
 // ExternalInterface and a javascript: URL, lead the page away, and fake the

@@ -37,7 +37,7 @@ public:
     void Play() override
     {
         ++playCalls;
-        playing = true;
+        playing = !stuck;
     }
 
     // As the real player does once a movie's frame count is known.
@@ -50,6 +50,16 @@ public:
             OnReadyStateChange(4);
     }
 
+    // As the real player does for a file it cannot play.
+    void failed()
+    {
+        totalFrames = 0;
+        frameNum = -1;
+        playing = false;
+        if (OnMovieError)
+            OnMovieError();
+    }
+
     QStringList movies;
     QStringList calls;
     bool loop = false;
@@ -58,5 +68,6 @@ public:
     bool menu = true;
     int bgColor = 0x123456;
     bool playing = false;
+    bool stuck = false; // Play does nothing (a movie cut short)
     int playCalls = 0;
 };

@@ -268,6 +268,27 @@ TEST_F(HackPlayerRun, aMissingMovieIsSkipped)
     EXPECT_EQ(m_player->movies, QStringList{QStringLiteral("/m/c.swf")});
 }
 
+TEST_F(HackPlayerRun, aMovieThatCannotPlayCountsAsPlayedAtOnce)
+{
+    storeSettings("\"ApplicationDir\"=\"/opt/lumet/\"\r\n\"ScreenSaverFile\"=\"/m/a.swf\"\r\n"
+                  "\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002");
+    auto hack = startIn(true);
+    ASSERT_NE(m_player, nullptr);
+    m_player->failed();
+    EXPECT_EQ(m_player->movies,
+              (QStringList{QStringLiteral("/m/b.swf"), QStringLiteral("/m/c.swf")}));
+    m_player->loaded(10);
+    EXPECT_TRUE(hack->playTime.isActive());
+    hack->playTimeUp();
+    m_player->loaded(10);
+    hack->playTimeUp();
+    // b is not tried again this run.
+    EXPECT_EQ(m_player->movies.mid(2),
+              (QStringList{QStringLiteral("/m/a.swf"), QStringLiteral("/m/c.swf")}));
+    hack->finish();
+    EXPECT_EQ(storedMovie(), QStringLiteral("/m/c.swf"));
+}
+
 TEST_F(HackPlayerRun, followsTheHostAndEndsWithIt)
 {
     storeSettings("\"ApplicationDir\"=\"/opt/lumet/\"\r\n\"ScreenSaverFile\"=\"/m/a.swf\"");

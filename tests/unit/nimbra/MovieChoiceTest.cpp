@@ -223,4 +223,83 @@ TEST(MovieChoiceTest, WatchingALongMovie)
     EXPECT_EQ(MovieChoice::watch(false, 59, 60), Step::NextMovie);
 }
 
+TEST(MovieChoiceTest, ALongMovieThatPlayCannotMoveOnHasEnded)
+{
+    using Step = MovieChoice::WatchStep;
+    // Cut short: it stands on its last loaded frame whatever Play does.
+    MovieChoice::EndWatch cut;
+    for (int i = 0; i < MovieChoice::EndWatch::StuckWatches; ++i)
+        ASSERT_EQ(cut.step(false, 79, 200), Step::Resume) << i;
+    EXPECT_EQ(cut.step(false, 79, 200), Step::NextMovie);
+
+    // Stopping itself on the same frame again and again, but played on in
+    // between, or stopping a little further each time: it still plays.
+    MovieChoice::EndWatch again;
+    MovieChoice::EndWatch creeping;
+    for (int i = 0; i < 4 * MovieChoice::EndWatch::StuckWatches; ++i) {
+        ASSERT_EQ(again.step(false, 20, 200), Step::Resume) << i;
+        ASSERT_EQ(again.step(true, 25, 200), Step::KeepWatching) << i;
+        ASSERT_EQ(creeping.step(false, 20 + i, 200), Step::Resume) << i;
+    }
+    // Its last frame ends it at once, as always.
+    EXPECT_EQ(again.step(false, 199, 200), Step::NextMovie);
+}
+
+struct UnplayableCase
+{
+    const char* what;
+    int playMode;
+    int playCount;
+    QStringList list; // every entry exists
+    QString failed;   // the current movie, which cannot be played
+    bool another;     // whether a next movie comes
+    QString current;  // afterwards
+    QStringList kept; // the list in memory afterwards
+};
+
+class UnplayableTest : public ::testing::TestWithParam<UnplayableCase>
+{
+};
+
+// An entry that cannot be played counts as played at once: with several
+// movies the next one by the play mode follows and the entry is not tried
+// again this run; otherwise nothing more plays.
+TEST_P(UnplayableTest, CountsAsPlayedAtOnce)
+{
+    const UnplayableCase& c = GetParam();
+    MovieChoice::Settings settings{c.playMode, c.playCount, 2};
+    const QSet<QString> present(c.list.begin(), c.list.end());
+    MovieChoice choice(
+        settings, c.failed, c.list, [present](const QString& p) { return present.contains(p); },
+        [] { return qint64(7); });
+    EXPECT_EQ(choice.skipUnplayable(), c.another);
+    EXPECT_EQ(choice.currentFile(), c.current);
+    EXPECT_EQ(choice.playList(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplayableTest,
+    ::testing::Values(
+        UnplayableCase{"order_goes_on_after_it", 1, 2, abc, "B", true, "C", {"A", "C"}},
+        UnplayableCase{"order_wraps_round_from_the_last", 1, 2, abc, "C", true, "A", {"A", "B"}},
+        UnplayableCase{"order_from_the_first", 1, 2, abc, "A", true, "B", {"B", "C"}},
+        UnplayableCase{"order_unlisted_starts_at_the_first", 1, 2, abc, "X", true, "A", abc},
+        UnplayableCase{"the_only_entry_leaves_nothing", 1, 2, {"A"}, "A", false, "A", {}},
+        // Dropped before the draw: the same second cannot draw it again.
+        UnplayableCase{"random_never_draws_it_again", 2, 2, {"A", "B"}, "B", true, "A", {"A"}},
+        UnplayableCase{"one_movie_per_run_stays", 1, 1, abc, "B", false, "B", abc},
+        UnplayableCase{"fixed_mode_stays", 3, 2, abc, "B", false, "B", abc},
+        UnplayableCase{"unknown_mode_stays", 0, 2, abc, "B", false, "B", abc}),
+    caseName<UnplayableCase>);
+
+TEST(MovieChoiceTest, AListOfUnplayableEntriesEndsAfterTryingEachOnce)
+{
+    MovieChoice::Settings settings{1, 2, 2};
+    MovieChoice choice(settings, "A", {"A", "B", "C", "D"}, [](const QString&) { return true; });
+    QStringList tried{choice.currentFile()};
+    while (choice.skipUnplayable())
+        tried.append(choice.currentFile());
+    EXPECT_EQ(tried, (QStringList{"A", "B", "C", "D"}));
+}
+
 } // namespace

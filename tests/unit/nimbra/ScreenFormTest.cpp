@@ -314,6 +314,80 @@ TEST_F(ScreenFormTest, WithoutApplicationDirOrStoredMovieTheWarningEndsThePlayer
     }
 }
 
+struct StartUpBoxCase
+{
+    const char* what;
+    bool lumetNeverRan; // else the stored movie is missing
+    const char* text;
+    bool playerRuns; // after the box
+};
+
+// Stands for a message box: counts the keys it gets.
+class KeyCountingBox : public QWidget
+{
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+class ScreenFormStartUpBoxTest : public ScreenFormTest,
+                                 public ::testing::WithParamInterface<StartUpBoxCase>
+{
+};
+
+// A box shown while the player starts takes its own keys and clicks, also
+// once the grace is over (the box may stay up for long) and with a password:
+// none of it is exit input, and no prompt opens over the box.
+TEST_P(ScreenFormStartUpBoxTest, TakesItsOwnKeys)
+{
+    const StartUpBoxCase& c = GetParam();
+    write(SettingsKeys::ScreenPassword, HashPassword(QStringLiteral("Secret")));
+    write(SettingsKeys::ScreenRestore, 2);
+    if (c.lumetNeverRan) {
+        withKey([](TRegistry& key) { key.DeleteValue(SettingsKeys::ApplicationDir); });
+    } else {
+        write(SettingsKeys::ScreenPlayMode, 3);
+        QFile::remove(movie("B.swf"));
+    }
+    KeyCountingBox box;
+    int shown = 0;
+    whenPrompted([this] { m_prompt.reject(); });
+    m_messages.onShow = [&](const QString&) {
+        ++shown;
+        m_form->Timer2.stop(); // the grace is long over
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 0, 0xff0d, 0, "\r");
+        QApplication::sendEvent(&box, &press);
+        EXPECT_EQ(box.keys, 1) << "the box did not get its key";
+        QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &click);
+    };
+    start();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m_messages.shown.value(0), c.text);
+    EXPECT_TRUE(m_promptsSeen.isEmpty()) << "the prompt opened over the box";
+    EXPECT_EQ(m_form->isClosed(), !c.playerRuns);
+    EXPECT_EQ(m_form->MouseX, -1) << "a move on the box counted as the player's first";
+    if (!c.playerRuns)
+        return;
+    // Once the player runs, input counts again.
+    pressKey(Qt::Key_A);
+    EXPECT_EQ(m_promptsSeen.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ScreenFormStartUpBoxTest,
+    ::testing::Values(
+        StartUpBoxCase{"missing_movie", false, "The lumet file does not exist.", true},
+        StartUpBoxCase{"lumet_never_ran", true,
+                       "You can't start Nimbra unless you run Lumet once at least.", false}),
+    caseName<StartUpBoxCase>);
+
 TEST_F(ScreenFormTest, ASettingsFileThatCannotBeReadIsNamedAndEndsThePlayer)
 {
     m_storage.failRead = true;
@@ -392,6 +466,30 @@ TEST_F(ScreenFormTest, LongMoviesAreWatchedToTheirLastFrameThenTheNextPlays)
     EXPECT_EQ(m_player->movies.last(), movie("A.swf"));
 }
 
+TEST_F(ScreenFormTest, ALongMovieCutShortGoesOnOncePlayCannotMoveIt)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    m_player->loaded(200);
+    m_player->stuck = true;
+    m_player->playing = false;
+    m_player->frameNum = 79;
+    for (int i = 0; i < 20 && m_player->movies.size() == 1; ++i)
+        m_form->Timer4Timer();
+    EXPECT_EQ(m_player->movies, (QStringList{movie("C.swf"), movie("A.swf")}));
+    EXPECT_LE(m_player->playCalls, 8) << "resumed for too long";
+    EXPECT_GE(m_player->playCalls, 2) << "given up before Play was tried";
+
+    // The next movie gets its own resumes.
+    m_player->loaded(200);
+    m_player->playing = false;
+    m_player->frameNum = 79;
+    m_player->playCalls = 0;
+    m_form->Timer4Timer();
+    EXPECT_EQ(m_player->playCalls, 1);
+}
+
 TEST_F(ScreenFormTest, ShortMoviesPlayForTheMinutesThenTheNextPlays)
 {
     write(SettingsKeys::ScreenPlayMode, 1);
@@ -424,6 +522,91 @@ TEST_F(ScreenFormTest, NextMovieWithAllFilesGoneKeepsTheLastOneAndLoadsNothing)
     m_form->Timer3Timer();
     EXPECT_EQ(m_player->movies, QStringList{movie("C.swf")});
     EXPECT_EQ(m_form->CurrentFile(), movie("C.swf"));
+}
+
+struct UnplayableRun
+{
+    const char* what;
+    int playMode;
+    int playCount;
+    // After B (the movie chosen at the start) fails, and then after each
+    // movie that plays has had its time.
+    QStringList movies;
+};
+
+class ScreenFormUnplayableTest : public ScreenFormTest,
+                                 public ::testing::WithParamInterface<UnplayableRun>
+{
+};
+
+// B is chosen first and cannot be played: it counts as played at once.
+TEST_P(ScreenFormUnplayableTest, AMovieThatCannotPlayCountsAsPlayedAtOnce)
+{
+    const UnplayableRun& c = GetParam();
+    write(SettingsKeys::ScreenSaverFile, movie(c.playMode == 1 ? "A.swf" : "B.swf"));
+    write(SettingsKeys::ScreenPlayMode, c.playMode);
+    write(SettingsKeys::ScreenPlayCount, c.playCount);
+    write(SettingsKeys::ScreenPlayTime, 1);
+    start();
+    ASSERT_NE(m_player, nullptr);
+    ASSERT_EQ(m_player->movies.value(0), movie("B.swf"));
+    m_player->failed();
+    EXPECT_FALSE(m_form->Timer3.isActive());
+    EXPECT_FALSE(m_form->Timer4.isActive());
+    // Each movie that plays has its time, then the next comes.
+    for (int i = 0; i < 3 && m_player->movies.size() == i + 2; ++i) {
+        m_player->loaded(10);
+        m_form->Timer3Timer();
+    }
+    QStringList want{movie("B.swf")};
+    for (const QString& name : c.movies)
+        want.append(movie(name.toLatin1().constData()));
+    EXPECT_EQ(m_player->movies, want);
+    EXPECT_FALSE(m_form->isClosed());
+    m_form->FormDestroy();
+    // The order goes on after it next time.
+    EXPECT_EQ(stored(SettingsKeys::ScreenSaverFile), want.last());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenFormUnplayableTest,
+                         ::testing::Values(UnplayableRun{"order_plays_the_others_and_never_b_again",
+                                                         1,
+                                                         2,
+                                                         {"C.swf", "A.swf", "C.swf", "A.swf"}},
+                                           UnplayableRun{"one_movie_per_run_stays_black", 1, 1, {}},
+                                           UnplayableRun{"fixed_mode_stays_black", 3, 2, {}}),
+                         caseName<UnplayableRun>);
+
+TEST_F(ScreenFormTest, RandomModeNeverComesBackToAMovieThatCannotPlay)
+{
+    write(SettingsKeys::ScreenPlayMode, 2);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    ASSERT_NE(m_player, nullptr);
+    const QString bad = m_player->movies.value(0);
+    m_player->failed();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_GE(m_player->movies.size(), i + 2);
+        EXPECT_NE(m_player->movies.last(), bad);
+        m_player->loaded(10);
+        m_form->Timer3Timer();
+    }
+}
+
+TEST_F(ScreenFormTest, WhenNoMovieCanPlayTheScreenStaysBlackAndStillEnds)
+{
+    write(SettingsKeys::ScreenPlayMode, 1);
+    write(SettingsKeys::ScreenPlayCount, 2);
+    start();
+    for (int i = 0; i < 5 && m_player->movies.size() == i + 1; ++i)
+        m_player->failed();
+    EXPECT_EQ(m_player->movies, (QStringList{movie("C.swf"), movie("A.swf"), movie("B.swf")}))
+        << "each tried once";
+    EXPECT_FALSE(m_form->Timer3.isActive());
+    EXPECT_FALSE(m_form->Timer4.isActive());
+    endGrace();
+    pressKey(Qt::Key_A);
+    EXPECT_TRUE(m_form->isClosed());
 }
 
 TEST_F(ScreenFormTest, InputDuringTheGraceIsIgnored)
@@ -481,25 +664,29 @@ TEST_P(ScreenFormKeyTest, SwallowedKeysNeverEndThePlayerOthersDo)
     EXPECT_EQ(m_form->ApplicationEvents1Message(&*m_form, &release), c.swallowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ScreenFormKeyTest,
-                         ::testing::Values(KeyCase{"escape", Qt::Key_Escape, 0xff1b, true},
-                                           KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
-                                           KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
-                                           KeyCase{"f1", Qt::Key_F1, 0xffbe, true},
-                                           KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
-                                           KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
-                                           KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
-                                           KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
-                                           KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
-                                           KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
-                                           KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
-                                           KeyCase{"escape_without_keysym", Qt::Key_Escape, 0,
-                                                   true},
-                                           KeyCase{"letter", Qt::Key_A, 0x61, false},
-                                           KeyCase{"space", Qt::Key_Space, 0x20, false},
-                                           KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
-                                           KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
-                         caseName<KeyCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScreenFormKeyTest,
+    ::testing::Values(
+        KeyCase{"escape", Qt::Key_Escape, 0xff1b, true}, KeyCase{"tab", Qt::Key_Tab, 0xff09, true},
+        KeyCase{"shift_tab", Qt::Key_Backtab, 0xfe20, true},
+        KeyCase{"f1", Qt::Key_F1, 0xffbe, true}, KeyCase{"f12", Qt::Key_F12, 0xffc9, true},
+        KeyCase{"delete", Qt::Key_Delete, 0xffff, true},
+        KeyCase{"super_left", Qt::Key_Super_L, 0xffeb, true},
+        KeyCase{"super_right", Qt::Key_Super_R, 0xffec, true},
+        KeyCase{"menu", Qt::Key_Menu, 0xff67, true},
+        KeyCase{"control_left", Qt::Key_Control, 0xffe3, true},
+        KeyCase{"control_right", Qt::Key_Control, 0xffe4, true},
+        KeyCase{"escape_without_keysym", Qt::Key_Escape, 0, true},
+        // The keypad's twins of swallowed keys.
+        KeyCase{"kp_delete", Qt::Key_Delete, 0xff9f, true},
+        KeyCase{"kp_tab", Qt::Key_Tab, 0xff89, true}, KeyCase{"kp_f1", Qt::Key_F1, 0xff91, true},
+        KeyCase{"kp_f4", Qt::Key_F4, 0xff94, true},
+        // Delete's key with NumLock on is no Delete.
+        KeyCase{"kp_decimal", Qt::Key_Period, 0xffae, false},
+        KeyCase{"letter", Qt::Key_A, 0x61, false}, KeyCase{"space", Qt::Key_Space, 0x20, false},
+        KeyCase{"f13_is_not_listed", Qt::Key_F13, 0xffca, false},
+        KeyCase{"shift", Qt::Key_Shift, 0xffe1, false}),
+    caseName<KeyCase>);
 
 TEST_F(ScreenFormTest, KeysOnlyModeIgnoresTheMouse)
 {
