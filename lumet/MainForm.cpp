@@ -96,6 +96,12 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     };
     tasks.taskTimerOn = [this] { return StartTask; };
     tasks.runModalStep = [this](const std::function<void()>& step) { RunModalStep(step); };
+    tasks.showMessage = [this](const QString& text) {
+        RunModalStep([this, &text] {
+            m_services.messages->showBox(this, QStringLiteral("Lumet"), text,
+                                         IMessageBox::Icon::None);
+        });
+    };
     m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks));
     m_scheduler->drive(Timer2);
     connect(m_scheduler.get(), &TaskScheduler::ticked, this, &TMainForm::Timer2Timer);
