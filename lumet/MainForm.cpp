@@ -462,8 +462,14 @@ void TMainForm::MStartTimerClick()
 
 void TMainForm::MDateTimeClick()
 {
-    if (m_services.launcher)
-        OpenDateTimeSettings(*m_services.launcher); // failure is silent
+    if (!m_services.launcher ||
+        OpenDateTimeSettings(*m_services.launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+        return;
+    RunModalStep([this] {
+        m_services.messages->showBox(this, QStringLiteral("Lumet"),
+                                     QStringLiteral("No date and time settings program was found."),
+                                     IMessageBox::Icon::None);
+    });
 }
 
 void TMainForm::setOptionsForm(TOptionsForm* form)
