@@ -60,8 +60,9 @@ const HarmlessWarning kHarmless[] = {
     {R"(^$)", "an empty line (the end of a multi-line report)"},
     {R"(^QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled$)",
      "the test X servers have no GLX; the programs draw in software"},
-    // Qt WebEngine's report of its graphics set-up, printed at the first web
-    // view on a machine without a GPU (the tests pass --disable-gpu).
+    // Qt WebEngine's report of its graphics set-up and of the engine's flags,
+    // printed when the first web view starts the engine; on the test
+    // machines it says there is no GPU (the tests pass --disable-gpu).
     {R"(^qt\.webenginecontext:$)", "the report's first line"},
     {R"(^(GL Type|Surface Type|Surface Profile|Surface Version|QSG RHI Backend|Using Supported )"
      R"(QSG Backend|Using Software Dynamic GL|Using Multithreaded OpenGL|Init Parameters):)",
