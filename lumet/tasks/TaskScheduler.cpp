@@ -160,9 +160,8 @@ void TaskScheduler::ShutdownComputer(bool powerOff)
     m_services.power->shutdown(powerOff, [self, powerOff](const QString& reason) {
         if (!self)
             return; // the program is ending
-        const QString text = powerOff
-                                 ? QStringLiteral("The computer could not be turned off: %1.")
-                                 : QStringLiteral("The computer could not be restarted: %1.");
+        const QString text = powerOff ? QStringLiteral("The computer could not be turned off: %1.")
+                                      : QStringLiteral("The computer could not be restarted: %1.");
         // Queued: the refusal may come straight from the request, inside the
         // tick's loop over the due tasks, and the box must not hold back the
         // tasks after it.

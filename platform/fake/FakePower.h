@@ -19,7 +19,7 @@ public:
         answers.append(std::move(refused));
     }
 
-    QString refuseWith; // non-empty: every request is refused with it
+    QString refuseWith;   // non-empty: every request is refused with it
     QList<bool> requests; // true: power off, false: restart
     QList<Refused> answers;
 };

@@ -59,9 +59,9 @@ QStringList shutdownBlockers(const QDBusMessage& reply)
             !what.split(QLatin1Char(':')).contains(QStringLiteral("shutdown")))
             continue;
         const QString reason = withoutFullStop(why);
-        blockers.append(reason.isEmpty() ? QStringLiteral("\"%1\" is blocking it").arg(who)
-                                         : QStringLiteral("\"%1\" is blocking it (%2)")
-                                               .arg(who, reason));
+        blockers.append(reason.isEmpty()
+                            ? QStringLiteral("\"%1\" is blocking it").arg(who)
+                            : QStringLiteral("\"%1\" is blocking it (%2)").arg(who, reason));
     }
     list.endArray();
     return blockers;
@@ -84,8 +84,7 @@ void LogindPower::call(const QString& method, const QList<QVariant>& arguments, 
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kManager, method);
     message.setArguments(arguments);
     message.setInteractiveAuthorizationAllowed(interactive);
-    auto* watcher =
-        new QDBusPendingCallWatcher(m_bus->asyncCall(message, timeoutMs), &m_calls);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(message, timeoutMs), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
                      [watcher, done = std::move(done)] {
                          watcher->deleteLater();

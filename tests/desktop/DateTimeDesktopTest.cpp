@@ -89,8 +89,8 @@ TEST_P(DateTimeOnXfce, commandStartsAToolOrSaysThereIsNone)
         },
         30000, 500));
     m_desktop.moveMouse(QPoint(900, 100));
-    const auto menu = readMenu(m_desktop.popupsOf(pid).front(),
-                               {QStringLiteral("Date and Time ...")});
+    const auto menu =
+        readMenu(m_desktop.popupsOf(pid).front(), {QStringLiteral("Date and Time ...")});
     ASSERT_TRUE(menu);
     ASSERT_TRUE(m_desktop.click(menu->find(QStringLiteral("Date and Time ..."))->center()));
 

@@ -379,7 +379,8 @@ TEST_F(NimbraDesktop, AnUnknownModeShowsNothingAndEndsWithOne)
 {
     writeSettings();
     // Its usage, told on the standard error.
-    for (const char* line : {R"(^Usage: nimbra \[mode\]$)", R"(^(/s|/c|/p ID|-root|-window-id ID)  )"})
+    for (const char* line :
+         {R"(^Usage: nimbra \[mode\]$)", R"(^(/s|/c|/p ID|-root|-window-id ID)  )"})
         m_desktop->allowWarnings(QLatin1String(line));
     for (const char* mode : {"/x", "--help"}) {
         QProcess* p = start({QLatin1String(mode)});

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QList>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -200,7 +200,7 @@ private:
     QString m_busAddress;
     xcb_connection_t* m_xcb = nullptr;
     quint32 m_rootWindow = 0;
-    std::vector<QProcess*> m_helpers;  // Xvfb, bus, openbox, trayer
+    std::vector<QProcess*> m_helpers; // Xvfb, bus, openbox, trayer
     QList<QRegularExpression> m_allowedWarnings;
     std::vector<QProcess*> m_programs; // programs under test
     QProcess* m_trayer = nullptr;

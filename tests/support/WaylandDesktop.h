@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The check on lumet's and nimbra's standard error: the known harmless
 // warnings pass, anything else fails the test, a test may allow its own.
-#include "support/EventWait.h"
 #include "support/LoggedProcess.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,17 +33,19 @@ const QString kStartUp = QStringLiteral(
 
 TEST(ProgramWarnings, onlyWhatIsNeitherKnownNorAllowedIsLeft)
 {
-    EXPECT_EQ(unexpectedWarnings(kStartUp, {}),
-              (QStringList{
-                  QStringLiteral(
-                      "QWidget::setMinimumSize: (TMainForm) Negative sizes (-1,-1) are not possible"),
-                  QStringLiteral("QObject::connect: No such signal QTimer::fired()")}));
+    EXPECT_EQ(
+        unexpectedWarnings(kStartUp, {}),
+        (QStringList{
+            QStringLiteral(
+                "QWidget::setMinimumSize: (TMainForm) Negative sizes (-1,-1) are not possible"),
+            QStringLiteral("QObject::connect: No such signal QTimer::fired()")}));
     EXPECT_EQ(unexpectedWarnings(kStartUp, {QRegularExpression(QStringLiteral("^QWidget::"))}),
               QStringList{QStringLiteral("QObject::connect: No such signal QTimer::fired()")});
     // A known line inside another message is no excuse for it.
-    EXPECT_EQ(unexpectedWarnings(QStringLiteral("warning: Sandboxing disabled by user. and more"), {})
-                  .size(),
-              1);
+    EXPECT_EQ(
+        unexpectedWarnings(QStringLiteral("warning: Sandboxing disabled by user. and more"), {})
+            .size(),
+        1);
 }
 
 class ProgramWarningsOfAProgram : public ::testing::Test
@@ -78,7 +80,8 @@ protected:
 
 TEST_F(ProgramWarningsOfAProgram, failsTheTestForOurProgramsAlone)
 {
-    QProcess* lumet = run(QStringLiteral("lumet"), "QPainter::begin: Paint device returned engine == 0");
+    QProcess* lumet =
+        run(QStringLiteral("lumet"), "QPainter::begin: Paint device returned engine == 0");
     QProcess* other = run(QStringLiteral("xfdesktop"), "xfdesktop: something odd");
     ASSERT_TRUE(lumet && other);
     EXPECT_NONFATAL_FAILURE(expectNoUnexpectedWarnings({lumet}, {}), "QPainter::begin");

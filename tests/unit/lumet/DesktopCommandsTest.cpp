@@ -38,7 +38,7 @@ struct AppletCase
     QStringList installed;       // names found on PATH
     const char* expectedProgram; // nullptr: nothing started
     QStringList expectedArguments;
-    bool startsFail = false;     // every start fails
+    bool startsFail = false; // every start fails
 };
 
 void PrintTo(const AppletCase& c, std::ostream* os)
@@ -73,11 +73,13 @@ TEST_P(DateTimeApplet, startsTheDesktopsOwnToolElseOneThatRunsAnywhere)
     EXPECT_EQ(launcher.started[0].arguments, c.expectedArguments);
 }
 
-const QStringList kEveryTool = {
-    QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings"),
-    QStringLiteral("kcmshell5"),            QStringLiteral("mate-time-admin"),
-    QStringLiteral("cinnamon-settings"),    QStringLiteral("lxqt-admin-time"),
-    QStringLiteral("time-admin")};
+const QStringList kEveryTool = {QStringLiteral("gnome-control-center"),
+                                QStringLiteral("systemsettings"),
+                                QStringLiteral("kcmshell5"),
+                                QStringLiteral("mate-time-admin"),
+                                QStringLiteral("cinnamon-settings"),
+                                QStringLiteral("lxqt-admin-time"),
+                                QStringLiteral("time-admin")};
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DateTimeApplet,
@@ -85,22 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
         AppletCase{"nothingInstalled", "GNOME", {}, nullptr, {}},
         AppletCase{"xfceWithNothingElse", "XFCE", {}, nullptr, {}},
         AppletCase{"gnome", "GNOME", kEveryTool, "gnome-control-center", {"datetime"}},
-        AppletCase{"ubuntuGnome", "ubuntu:GNOME", kEveryTool, "gnome-control-center",
-                   {"datetime"}},
+        AppletCase{"ubuntuGnome", "ubuntu:GNOME", kEveryTool, "gnome-control-center", {"datetime"}},
         AppletCase{"kde", "KDE", kEveryTool, "systemsettings", {"kcm_clock"}},
-        AppletCase{"kdeWithoutSystemSettings", "KDE", {"kcmshell5", "mate-time-admin"},
-                   "kcmshell5", {"kcm_clock"}},
+        AppletCase{"kdeWithoutSystemSettings",
+                   "KDE",
+                   {"kcmshell5", "mate-time-admin"},
+                   "kcmshell5",
+                   {"kcm_clock"}},
         AppletCase{"mate", "MATE", kEveryTool, "mate-time-admin", {}},
         AppletCase{"cinnamon", "X-Cinnamon", kEveryTool, "cinnamon-settings", {"calendar"}},
         AppletCase{"lxqt", "LXQt", kEveryTool, "lxqt-admin-time", {}},
         AppletCase{"desktopNamesIgnoreCase", "mate", kEveryTool, "mate-time-admin", {}},
         // GNOME's settings refuse to run on another desktop.
         AppletCase{"xfceNotGnomesSettings", "XFCE", {"gnome-control-center"}, nullptr, {}},
-        AppletCase{"xfceWithMatesTool", "XFCE", {"gnome-control-center", "mate-time-admin"},
-                   "mate-time-admin", {}},
+        AppletCase{"xfceWithMatesTool",
+                   "XFCE",
+                   {"gnome-control-center", "mate-time-admin"},
+                   "mate-time-admin",
+                   {}},
         AppletCase{"unknownDesktop", "", {"lxqt-admin-time", "time-admin"}, "lxqt-admin-time", {}},
-        AppletCase{"ownToolMissing", "LXQt", {"gnome-control-center", "time-admin"},
-                   "time-admin", {}},
+        AppletCase{
+            "ownToolMissing", "LXQt", {"gnome-control-center", "time-admin"}, "time-admin", {}},
         AppletCase{"everyStartFails", "MATE", kEveryTool, nullptr, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,8 +2,8 @@
 #include "lumet/AboutForm.h"
 #include "platform/x11/FileRegistryStorage.h"
 #include "shared/Errors.h"
-#include "support/KillAtEachPut.h"
 #include "support/EnvScope.h"
+#include "support/KillAtEachPut.h"
 #include "support/MainFormFixture.h"
 
 #include <QApplication>
@@ -485,8 +485,10 @@ TEST_F(MainFormTest, dateAndTimeOpensTheDesktopsToolOrSaysThereIsNone)
     EXPECT_FALSE(commandsWhileShown);
     EXPECT_TRUE(form->MExit->isEnabled());
 
-    m_launcher.onPath[QStringLiteral("lxqt-admin-time")] = QStringLiteral("/usr/bin/lxqt-admin-time");
-    m_launcher.onPath[QStringLiteral("mate-time-admin")] = QStringLiteral("/usr/bin/mate-time-admin");
+    m_launcher.onPath[QStringLiteral("lxqt-admin-time")] =
+        QStringLiteral("/usr/bin/lxqt-admin-time");
+    m_launcher.onPath[QStringLiteral("mate-time-admin")] =
+        QStringLiteral("/usr/bin/mate-time-admin");
     form->MDateTime->trigger();
     ASSERT_EQ(m_launcher.started.size(), 1);
     EXPECT_EQ(m_launcher.started[0].program, QStringLiteral("/usr/bin/mate-time-admin"));

@@ -3,12 +3,12 @@
 // bus answers as a real one may (granted, with a password prompt, refused,
 // blocked by an inhibitor, silent), and each refusal reaches the user as the
 // scheduler's message.
+#include "platform/x11/LogindPower.h"
 #include "FakeHintWindow.h"
 #include "lumet/tasks/AutoTask.h"
 #include "lumet/tasks/TaskLine.h"
 #include "lumet/tasks/TaskScheduler.h"
 #include "platform/fake/FakeClock.h"
-#include "platform/x11/LogindPower.h"
 #include "shared/TextListFile.h"
 #include "support/EnvScope.h"
 #include "support/EventWait.h"
@@ -99,13 +99,25 @@ private:
     }
 };
 
-const Inhibitor kBackup{QStringLiteral("sleep:shutdown"), QStringLiteral("Backup"),
-                        QStringLiteral("Copying your files."), QStringLiteral("block"), 1000, 42};
+const Inhibitor kBackup{QStringLiteral("sleep:shutdown"),
+                        QStringLiteral("Backup"),
+                        QStringLiteral("Copying your files."),
+                        QStringLiteral("block"),
+                        1000,
+                        42};
 // Neither blocks turning off: one only delays it, one blocks sleep alone.
-const Inhibitor kDelay{QStringLiteral("shutdown"), QStringLiteral("Updates"),
-                       QStringLiteral("Saving state"), QStringLiteral("delay"), 0, 7};
-const Inhibitor kSleepOnly{QStringLiteral("sleep"), QStringLiteral("Player"),
-                           QStringLiteral("Playing"), QStringLiteral("block"), 1000, 9};
+const Inhibitor kDelay{QStringLiteral("shutdown"),
+                       QStringLiteral("Updates"),
+                       QStringLiteral("Saving state"),
+                       QStringLiteral("delay"),
+                       0,
+                       7};
+const Inhibitor kSleepOnly{QStringLiteral("sleep"),
+                           QStringLiteral("Player"),
+                           QStringLiteral("Playing"),
+                           QStringLiteral("block"),
+                           1000,
+                           9};
 
 struct PowerCase
 {
@@ -140,7 +152,7 @@ public:
     QByteArray start(const QString& socket)
     {
         m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1",
-                                                     "--address=unix:path=" + socket});
+                                                    "--address=unix:path=" + socket});
         if (!m_bus.waitForStarted(10000) || !waitFor([&] { return m_bus.canReadLine(); }, 30000))
             return {};
         return m_bus.readLine().trimmed();
@@ -159,10 +171,7 @@ protected:
         qDBusRegisterMetaType<Inhibitor>();
         qDBusRegisterMetaType<QList<Inhibitor>>();
     }
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
-    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("login1")); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -211,8 +220,9 @@ TEST_P(LogindPowerTest, asksFirstPromptsAndNamesTheRefusal)
     services.power = &power;
     services.taskTimerOn = [] { return true; };
     services.showMessage = [&](const QString& text) { shown.append(text); };
-    SaveTextList(path(QStringLiteral("Tasks.lit")),
-                 {JoinTaskFields({"1", c.powerOff ? "1" : "2", "Power", "1", "", "7", "5", "", ""})});
+    SaveTextList(
+        path(QStringLiteral("Tasks.lit")),
+        {JoinTaskFields({"1", c.powerOff ? "1" : "2", "Power", "1", "", "7", "5", "", ""})});
     TAutoTask table;
     table.LoadFromFile(path(QStringLiteral("Tasks.lit")));
     TaskScheduler scheduler(std::move(services));
@@ -239,30 +249,87 @@ const QString kDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"
 INSTANTIATE_TEST_SUITE_P(
     Answers, LogindPowerTest,
     ::testing::Values(
-        PowerCase{"turnOffGranted", true, "yes", true, {}, {}, {},
-                  {"CanPowerOff", "PowerOff(true, may prompt)"}, {}},
-        PowerCase{"restartAfterPassword", false, "challenge", true, {}, {}, {},
-                  {"CanReboot", "Reboot(true, may prompt)"}, {}},
-        PowerCase{"notAllowed", true, "no", true, {}, {}, {kDelay, kSleepOnly},
+        PowerCase{"turnOffGranted",
+                  true,
+                  "yes",
+                  true,
+                  {},
+                  {},
+                  {},
+                  {"CanPowerOff", "PowerOff(true, may prompt)"},
+                  {}},
+        PowerCase{"restartAfterPassword",
+                  false,
+                  "challenge",
+                  true,
+                  {},
+                  {},
+                  {},
+                  {"CanReboot", "Reboot(true, may prompt)"},
+                  {}},
+        PowerCase{"notAllowed",
+                  true,
+                  "no",
+                  true,
+                  {},
+                  {},
+                  {kDelay, kSleepOnly},
                   {"CanPowerOff", "ListInhibitors"},
                   "The computer could not be turned off: the system does not allow it."},
-        PowerCase{"notAllowedWhileBlocked", false, "no", true, {}, {}, {kSleepOnly, kBackup},
+        PowerCase{"notAllowedWhileBlocked",
+                  false,
+                  "no",
+                  true,
+                  {},
+                  {},
+                  {kSleepOnly, kBackup},
                   {"CanReboot", "ListInhibitors"},
                   "The computer could not be restarted: \"Backup\" is blocking it (Copying your "
                   "files)."},
-        PowerCase{"blockedByAnInhibitor", true, "challenge", true, kDenied,
-                  "Operation inhibited by \"Backup\".", {kBackup},
+        PowerCase{"blockedByAnInhibitor",
+                  true,
+                  "challenge",
+                  true,
+                  kDenied,
+                  "Operation inhibited by \"Backup\".",
+                  {kBackup},
                   {"CanPowerOff", "PowerOff(true, may prompt)", "ListInhibitors"},
                   "The computer could not be turned off: \"Backup\" is blocking it (Copying your "
                   "files)."},
-        PowerCase{"passwordRefused", false, "challenge", true, kDenied, "Access denied.", {},
+        PowerCase{"passwordRefused",
+                  false,
+                  "challenge",
+                  true,
+                  kDenied,
+                  "Access denied.",
+                  {},
                   {"CanReboot", "Reboot(true, may prompt)", "ListInhibitors"},
                   "The computer could not be restarted: Access denied."},
-        PowerCase{"notSupported", true, "na", true, {}, {}, {}, {"CanPowerOff"},
+        PowerCase{"notSupported",
+                  true,
+                  "na",
+                  true,
+                  {},
+                  {},
+                  {},
+                  {"CanPowerOff"},
                   "The computer could not be turned off: the system does not support it."},
-        PowerCase{"silentQuery", true, "", true, {}, {}, {}, {"CanPowerOff"},
+        PowerCase{"silentQuery",
+                  true,
+                  "",
+                  true,
+                  {},
+                  {},
+                  {},
+                  {"CanPowerOff"},
                   "The computer could not be turned off: the system did not answer."},
-        PowerCase{"silentRequest", false, "yes", false, {}, {}, {},
+        PowerCase{"silentRequest",
+                  false,
+                  "yes",
+                  false,
+                  {},
+                  {},
+                  {},
                   {"CanReboot", "Reboot(true, may prompt)"},
                   "The computer could not be restarted: the system did not answer."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -279,7 +346,8 @@ TEST(LogindPower, noLoginManagerIsARefusal)
         QStringList reasons;
         power.shutdown(true, [&](const QString& reason) { reasons.append(reason); });
         ASSERT_TRUE(waitFor([&] { return !reasons.isEmpty(); }, 30000));
-        EXPECT_EQ(reasons, QStringList{QStringLiteral("the system's login manager is not running")});
+        EXPECT_EQ(reasons,
+                  QStringList{QStringLiteral("the system's login manager is not running")});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("empty"));
 }

@@ -75,4 +75,3 @@ TEST_F(TaskActionsTest, alarmPlaysItsSoundFileOnce)
 }
 
 } // namespace
-
