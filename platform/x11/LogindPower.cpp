@@ -7,6 +7,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.login1");
@@ -35,6 +37,8 @@ QString errorReason(const QDBusMessage& reply)
         return QStringLiteral("the system did not answer");
     if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
         return QStringLiteral("the system's login manager is not running");
+    if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Disconnected"))
+        return QStringLiteral("the system bus cannot be reached");
     const QString message = withoutFullStop(reply.errorMessage());
     return message.isEmpty() ? reply.errorName() : message;
 }
@@ -85,11 +89,19 @@ void LogindPower::call(const QString& method, const QList<QVariant>& arguments, 
     message.setArguments(arguments);
     message.setInteractiveAuthorizationAllowed(interactive);
     auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(message, timeoutMs), &m_calls);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
-                     [watcher, done = std::move(done)] {
-                         watcher->deleteLater();
-                         done(watcher->reply());
-                     });
+    auto answered = std::make_shared<bool>(false);
+    const auto finish = [watcher, answered, done = std::move(done)] {
+        if (*answered)
+            return;
+        *answered = true;
+        watcher->deleteLater();
+        done(watcher->reply());
+    };
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls, finish);
+    // A call that failed at once (no bus) never signals its end; its answer
+    // still comes from the event loop, never from inside the request.
+    if (watcher->isFinished())
+        QMetaObject::invokeMethod(&m_calls, finish, Qt::QueuedConnection);
 }
 
 void LogindPower::shutdown(bool powerOff, Refused refused)

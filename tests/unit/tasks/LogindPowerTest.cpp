@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The computer could not be restarted: the system did not answer."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LogindPower, noLoginManagerIsARefusal)
+TEST(LogindPower, noLoginManagerOrNoBusIsARefusal)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -350,6 +350,16 @@ TEST(LogindPower, noLoginManagerIsARefusal)
                   QStringList{QStringLiteral("the system's login manager is not running")});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("empty"));
+
+    // No bus at all.
+    LogindPower power(QDBusConnection::connectToBus(QStringLiteral("unix:path=") +
+                                                        dir.filePath(QStringLiteral("none")),
+                                                    QStringLiteral("none")));
+    QStringList reasons;
+    power.shutdown(false, [&](const QString& reason) { reasons.append(reason); });
+    ASSERT_TRUE(waitFor([&] { return !reasons.isEmpty(); }, 30000));
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("the system bus cannot be reached")});
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
 } // namespace
