@@ -69,6 +69,10 @@ const HarmlessWarning kHarmless[] = {
      "a line of the report"},
     {R"(^\*  [a-z-]+( |$))", "one of the report's engine flags"},
     {R"(^No suitable graphics backend found$)", "the same report, without a GPU"},
+    {R"(^qt\.qpa\.xcb: Unhandled client message: +"_[A-Z_]+"$)",
+     "another client or the window manager sent one of the windows a request that Qt "
+     "has no handler for (openbox's minimise for KDE pagers, a move to another "
+     "desktop, a close); what the window does then is the tests' business"},
     {R"(^Sandboxing disabled by user\.$)",
      "the tests run as root, where the engine's sandbox must be off "
      "(QTWEBENGINE_DISABLE_SANDBOX)"},
