@@ -3,6 +3,8 @@
 
 #include "platform/ProgramLauncher.h"
 
+#include <QList>
+#include <QSet>
 #include <QStringList>
 
 bool StartScreenSaver(IProgramLauncher& launcher, const QString& programDir)
@@ -16,31 +18,65 @@ bool StartScreenSaver(IProgramLauncher& launcher, const QString& programDir)
     return launcher.startDetached(program, {QStringLiteral("/s")});
 }
 
-bool OpenDateTimeSettings(IProgramLauncher& launcher)
+namespace {
+
+struct DateTimeTool
 {
-    struct Applet
-    {
-        const char* program;
-        const char* argument; // nullptr: none
+    const char* program;
+    const char* argument; // nullptr: none
+    // The desktops (as XDG_CURRENT_DESKTOP names them) whose own tool it is.
+    QStringList desktops;
+    // Whether it also runs on other desktops: GNOME's settings refuse to.
+    bool runsElsewhere;
+};
+
+const QList<DateTimeTool>& dateTimeTools()
+{
+    static const QList<DateTimeTool> tools = {
+        {"gnome-control-center", "datetime", {"GNOME", "Unity"}, false},
+        {"systemsettings", "kcm_clock", {"KDE"}, true},
+        {"kcmshell6", "kcm_clock", {"KDE"}, true},
+        {"kcmshell5", "kcm_clock", {"KDE"}, true},
+        {"mate-time-admin", nullptr, {"MATE"}, true},
+        {"cinnamon-settings", "calendar", {"X-Cinnamon", "Cinnamon"}, true},
+        {"lxqt-admin-time", nullptr, {"LXQt"}, true},
+        {"time-admin", nullptr, {}, true},
     };
-    // The desktops' own applets, most common first.
-    static const Applet applets[] = {
-        {"gnome-control-center", "datetime"},
-        {"systemsettings", "kcm_clock"},
-        {"kcmshell5", "kcm_clock"},
-        {"mate-time-admin", nullptr},
-        {"lxqt-admin-time", nullptr},
-        {"cinnamon-settings", "calendar"},
-        {"time-admin", nullptr},
-    };
-    for (const Applet& applet : applets) {
-        const QString path = launcher.findOnPath(QString::fromLatin1(applet.program));
-        if (path.isEmpty())
-            continue;
-        QStringList arguments;
-        if (applet.argument)
-            arguments.append(QString::fromLatin1(applet.argument));
-        return launcher.startDetached(path, arguments);
+    return tools;
+}
+
+bool startTool(IProgramLauncher& launcher, const DateTimeTool& tool)
+{
+    const QString path = launcher.findOnPath(QString::fromLatin1(tool.program));
+    if (path.isEmpty())
+        return false;
+    QStringList arguments;
+    if (tool.argument)
+        arguments.append(QString::fromLatin1(tool.argument));
+    return launcher.startDetached(path, arguments);
+}
+
+} // namespace
+
+bool OpenDateTimeSettings(IProgramLauncher& launcher, const QString& currentDesktop)
+{
+    QSet<const DateTimeTool*> tried;
+    // The desktop's own tool first, for each name the session gives in turn
+    // ("ubuntu:GNOME").
+    for (const QString& desktop : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        for (const DateTimeTool& tool : dateTimeTools()) {
+            if (!tool.desktops.contains(desktop, Qt::CaseInsensitive) || tried.contains(&tool))
+                continue;
+            tried.insert(&tool);
+            if (startTool(launcher, tool))
+                return true;
+        }
+    }
+    // A desktop without one of its own (Xfce) or an unknown one: any
+    // installed tool that runs there.
+    for (const DateTimeTool& tool : dateTimeTools()) {
+        if (tool.runsElsewhere && !tried.contains(&tool) && startTool(launcher, tool))
+            return true;
     }
     return false;
 }

@@ -10,6 +10,8 @@ class IProgramLauncher;
 // whether one was started; lumet neither waits for it nor talks to it.
 bool StartScreenSaver(IProgramLauncher& launcher, const QString& programDir);
 
-// Opens the desktop's date and time settings: the first applet of a fixed
-// list that is installed. Returns false when none is (or it fails to start).
-bool OpenDateTimeSettings(IProgramLauncher& launcher);
+// Opens the date and time settings of the desktop named by `currentDesktop`
+// (XDG_CURRENT_DESKTOP: names joined by ":") when its own tool is installed,
+// else the first installed tool of the other desktops that runs on any
+// desktop. Returns false when none could be started.
+bool OpenDateTimeSettings(IProgramLauncher& launcher, const QString& currentDesktop);

@@ -97,6 +97,12 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     };
     tasks.taskTimerOn = [this] { return StartTask; };
     tasks.runModalStep = [this](const std::function<void()>& step) { RunModalStep(step); };
+    tasks.showMessage = [this](const QString& text) {
+        RunModalStep([this, &text] {
+            m_services.messages->showBox(this, QStringLiteral("Lumet"), text,
+                                         IMessageBox::Icon::None);
+        });
+    };
     m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks));
     m_scheduler->drive(Timer2);
     connect(m_scheduler.get(), &TaskScheduler::ticked, this, &TMainForm::Timer2Timer);
@@ -438,8 +444,14 @@ void TMainForm::MStartTimerClick()
 
 void TMainForm::MDateTimeClick()
 {
-    if (m_services.launcher)
-        OpenDateTimeSettings(*m_services.launcher); // failure is silent
+    if (!m_services.launcher ||
+        OpenDateTimeSettings(*m_services.launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+        return;
+    RunModalStep([this] {
+        m_services.messages->showBox(this, QStringLiteral("Lumet"),
+                                     QStringLiteral("No date and time settings program was found."),
+                                     IMessageBox::Icon::None);
+    });
 }
 
 void TMainForm::setOptionsForm(TOptionsForm* form)

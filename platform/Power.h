@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Turning the computer off or restarting it, as a timed task does: at once,
-// without asking the user.
+#include <QString>
+
+#include <functional>
+
+// Turning the computer off or restarting it, as a timed task does: without a
+// question of the program's own, though the desktop may ask for a password
+// where the system wants one.
 class IPower
 {
 public:
@@ -11,7 +16,12 @@ public:
     IPower(const IPower&) = delete;
     IPower& operator=(const IPower&) = delete;
 
-    // Ask the system to turn itself off (`powerOff`) or to restart. Returns at
-    // once without waiting for an answer; a refusal is not reported.
-    virtual void shutdown(bool powerOff) = 0;
+    // Called with the reason in words (lower case, no full stop), later and
+    // at most once, when the system refused, was blocked or did not answer.
+    using Refused = std::function<void(const QString& reason)>;
+
+    // Asks the system to turn itself off (`powerOff`) or to restart. Returns
+    // at once, never waiting for the answer; `refused` (may be empty) hears
+    // of a failure. Nothing is called when the request was granted.
+    virtual void shutdown(bool powerOff, Refused refused) = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/Power.h"
 #include "platform/Shell.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -153,6 +154,23 @@ void TaskScheduler::RunTask(int task)
 
 void TaskScheduler::ShutdownComputer(bool powerOff)
 {
-    if (m_services.power)
-        m_services.power->shutdown(powerOff);
+    if (!m_services.power)
+        return;
+    const QPointer<TaskScheduler> self(this);
+    m_services.power->shutdown(powerOff, [self, powerOff](const QString& reason) {
+        if (!self)
+            return; // the program is ending
+        const QString text = powerOff ? QStringLiteral("The computer could not be turned off: %1.")
+                                      : QStringLiteral("The computer could not be restarted: %1.");
+        // Queued: the refusal may come straight from the request, inside the
+        // tick's loop over the due tasks, and the box must not hold back the
+        // tasks after it.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, message = text.arg(reason)] {
+                if (self->m_services.showMessage)
+                    self->m_services.showMessage(message);
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -44,6 +44,9 @@ struct TaskSchedulerServices
     // The main window's modal-step protocol: commands disabled, `step`,
     // commands enabled again.
     std::function<void(const std::function<void()>& step)> runModalStep;
+    // The main window's message box (caption "Lumet", one OK button), shown
+    // by the modal-step protocol; it returns when the box is closed.
+    std::function<void(const QString& text)> showMessage;
 };
 
 // The task timer: once a minute, runs the tasks of the table that are due.
@@ -67,7 +70,9 @@ public:
     // Runs loaded task `task` by its Action; an Action that is not one of the
     // five does nothing.
     void RunTask(int task);
-    // Turns the computer off (`powerOff`) or restarts it.
+    // Turns the computer off (`powerOff`) or restarts it. Returns at once; a
+    // refusal that comes back later is shown in a message box from a step of
+    // its own, while the ticks and later tasks go on.
     void ShutdownComputer(bool powerOff);
 
     // Makes `timer` the scheduler's tick source: precise, and set on each

@@ -86,6 +86,9 @@ TEST_P(HackBadWindow, endsAtOnceWithoutAWindow)
     const std::optional<QString> before =
         settings().storedString(QStringLiteral("ScreenSaverFile"));
     QStringList arguments = GetParam().arguments;
+    // What it tells on the standard error before it ends.
+    m_desktop->allowWarnings(
+        QStringLiteral("^nimbra: (no window to play in|the window to play in does not exist)$"));
     if (arguments.contains(QStringLiteral("gone"))) {
         const quint32 host = makeHost(QSize(100, 80));
         destroyHost(host);

@@ -487,8 +487,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, LumetLaunches,
                                                       "Start Screen Saver", "nimbra", true, "/s"},
                                            LaunchCase{"screenSaverOnPath", "Start Screen Saver",
                                                       "nimbra", false, "/s"},
+                                           // openbox is no desktop of its own: a tool
+                                           // that runs anywhere.
                                            LaunchCase{"dateAndTimeApplet", "Date and Time ...",
-                                                      "gnome-control-center", false, "datetime"}),
+                                                      "systemsettings", false, "kcm_clock"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -378,6 +378,10 @@ TEST_F(NimbraDesktop, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)
 TEST_F(NimbraDesktop, AnUnknownModeShowsNothingAndEndsWithOne)
 {
     writeSettings();
+    // Its usage, told on the standard error.
+    for (const char* line :
+         {R"(^Usage: nimbra \[mode\]$)", R"(^(/s|/c|/p ID|-root|-window-id ID)  )"})
+        m_desktop->allowWarnings(QLatin1String(line));
     for (const char* mode : {"/x", "--help"}) {
         QProcess* p = start({QLatin1String(mode)});
         ASSERT_NE(p, nullptr);
@@ -711,6 +715,10 @@ TEST_F(NimbraMovieDesktop, OneMoviePerRunLoopsAndAKilledRendererLeavesCoverAndPr
     // Every process the player started (the web engine's) is killed.
     const QList<qint64> children = childrenOf(m_nimbra->processId());
     ASSERT_FALSE(children.isEmpty());
+    // The engine says it lost its helpers.
+    m_desktop->allowWarnings(
+        QStringLiteral(R"(:ERROR:zygote_communication_linux\.cc\(\d+\)\] Failed to send )"
+                       R"(GetTerminationStatus message to zygote$)"));
     for (qint64 child : children)
         ::kill(pid_t(child), SIGKILL);
     EXPECT_FALSE(endsWithin(m_nimbra, 1000));

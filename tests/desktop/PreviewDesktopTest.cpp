@@ -62,6 +62,8 @@ class PreviewBadHost : public PreviewDesktop, public ::testing::WithParamInterfa
 TEST_P(PreviewBadHost, endsAtOnceWithoutAWindow)
 {
     QString argument = QString::fromUtf8(GetParam().argument);
+    // What it tells on the standard error before it ends.
+    m_desktop->allowWarnings(QStringLiteral("^nimbra: the preview's host window does not exist$"));
     if (argument == QStringLiteral("gone")) {
         const quint32 host = makeHost(QSize(100, 80));
         destroyHost(host);

@@ -405,6 +405,7 @@ void DesktopSession::stopAll()
 {
     for (QProcess* p : m_programs)
         stopProgram(p, 3000);
+    expectNoUnexpectedWarnings(m_programs, m_allowedWarnings);
     // Helpers in reverse order of starting: the tray and the window manager
     // before the X server they talk to.
     for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it) {

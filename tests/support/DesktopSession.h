@@ -5,6 +5,7 @@
 #include <QList>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -122,6 +123,14 @@ public:
                            const QProcessEnvironment& extra = {});
     // What the program wrote to stdout and stderr so far.
     QString programLog(const QProcess* process) const;
+    // lumet's and nimbra's standard error is checked when the session ends:
+    // a line that is not a known harmless warning fails the test. A test
+    // allows the warnings it causes on purpose here (a regular expression
+    // matched against one line).
+    void allowWarnings(const QString& pattern)
+    {
+        m_allowedWarnings.append(QRegularExpression(pattern));
+    }
     // SIGTERM, then SIGKILL after `graceMs`. Returns whether it ended on
     // SIGTERM alone.
     bool stopProgram(QProcess* process, int graceMs = 5000);
@@ -191,7 +200,8 @@ private:
     QString m_busAddress;
     xcb_connection_t* m_xcb = nullptr;
     quint32 m_rootWindow = 0;
-    std::vector<QProcess*> m_helpers;  // Xvfb, bus, openbox, trayer
+    std::vector<QProcess*> m_helpers; // Xvfb, bus, openbox, trayer
+    QList<QRegularExpression> m_allowedWarnings;
     std::vector<QProcess*> m_programs; // programs under test
     QProcess* m_trayer = nullptr;
     QProcess* m_desktopWindow = nullptr;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QProcess;
 
@@ -18,10 +21,22 @@ class QProcess;
 // with another parent already.
 std::function<void()> dieWithParent();
 
-// Starts `program` with `env`, its output and errors in the file `log`.
-// Null, and `error` says why, when it did not start (its pid would be 0, and
-// 0 matches every window without a pid).
+// Starts `program` with `env`, its output in the file `log` and its errors in
+// `log` + ".stderr". Null, and `error` says why, when it did not start (its
+// pid would be 0, and 0 matches every window without a pid).
 QProcess* startLoggedProgram(const QString& program, const QStringList& args,
                              const QProcessEnvironment& env, const QString& log, QString* error);
-// What a program started so has written so far.
+// What a program started so has written so far: its output, then its errors.
 QString loggedOutput(const QProcess* process);
+// What it has written on its standard error alone.
+QString loggedErrors(const QProcess* process);
+
+// The lines of `errors` that neither the known harmless warnings of the
+// libraries under our programs (listed with their reasons in
+// LoggedProcess.cpp) nor one of `allowed` match: each is a fault to look at.
+QStringList unexpectedWarnings(const QString& errors, const QList<QRegularExpression>& allowed);
+// Fails the running test for every unexpected line that lumet or nimbra
+// among `programs` wrote on its standard error; other programs (the desktop's
+// own, the tests' probes) are not ours to judge. Call once they have ended.
+void expectNoUnexpectedWarnings(const std::vector<QProcess*>& programs,
+                                const QList<QRegularExpression>& allowed);

@@ -648,6 +648,7 @@ void WaylandDesktop::stopAll()
 {
     for (QProcess* p : m_programs)
         stopProgram(p);
+    expectNoUnexpectedWarnings(m_programs, m_allowedWarnings);
     // Everything under the helpers, and whatever left them for this process
     // (bus-activated services, XWayland), found before the first one ends.
     std::set<pid_t> roots;

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -86,6 +87,14 @@ public:
     QProcess* startProgram(const QString& program, const QStringList& args = {},
                            const QProcessEnvironment& extra = {});
     QString programLog(const QProcess* process) const;
+    // lumet's and nimbra's standard error is checked when the session ends:
+    // a line that is not a known harmless warning fails the test. A test
+    // allows the warnings it causes on purpose here (a regular expression
+    // matched against one line).
+    void allowWarnings(const QString& pattern)
+    {
+        m_allowedWarnings.append(QRegularExpression(pattern));
+    }
     // SIGTERM, then SIGKILL; whatever the program started goes with it.
     void stopProgram(QProcess* process);
     // Runs a short-lived tool in the session; its exit code, -1 on time-out.
@@ -160,5 +169,6 @@ private:
     QProcess* m_input = nullptr;
     QPoint m_pointer;
     std::vector<QProcess*> m_helpers;
+    QList<QRegularExpression> m_allowedWarnings;
     std::vector<QProcess*> m_programs;
 };

@@ -34,9 +34,11 @@ TEST(StartScreenSaver, fallsBackToPathThenGivesUpSilently)
 struct AppletCase
 {
     const char* name;
+    const char* desktop;         // XDG_CURRENT_DESKTOP
     QStringList installed;       // names found on PATH
     const char* expectedProgram; // nullptr: nothing started
     QStringList expectedArguments;
+    bool startsFail = false; // every start fails
 };
 
 void PrintTo(const AppletCase& c, std::ostream* os)
@@ -48,17 +50,20 @@ class DateTimeApplet : public ::testing::TestWithParam<AppletCase>
 {
 };
 
-TEST_P(DateTimeApplet, startsTheFirstInstalledApplet)
+TEST_P(DateTimeApplet, startsTheDesktopsOwnToolElseOneThatRunsAnywhere)
 {
     const AppletCase& c = GetParam();
     FakeProgramLauncher launcher;
+    launcher.startResult = !c.startsFail;
     for (const QString& name : c.installed)
         launcher.onPath[name] = QStringLiteral("/usr/bin/") + name;
 
-    const bool started = OpenDateTimeSettings(launcher);
+    const bool started = OpenDateTimeSettings(launcher, QString::fromLatin1(c.desktop));
     if (!c.expectedProgram) {
         EXPECT_FALSE(started);
-        EXPECT_TRUE(launcher.started.isEmpty());
+        if (!c.startsFail) {
+            EXPECT_TRUE(launcher.started.isEmpty());
+        }
         return;
     }
     EXPECT_TRUE(started);
@@ -68,24 +73,42 @@ TEST_P(DateTimeApplet, startsTheFirstInstalledApplet)
     EXPECT_EQ(launcher.started[0].arguments, c.expectedArguments);
 }
 
+const QStringList kEveryTool = {QStringLiteral("gnome-control-center"),
+                                QStringLiteral("systemsettings"),
+                                QStringLiteral("kcmshell5"),
+                                QStringLiteral("mate-time-admin"),
+                                QStringLiteral("cinnamon-settings"),
+                                QStringLiteral("lxqt-admin-time"),
+                                QStringLiteral("time-admin")};
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, DateTimeApplet,
     ::testing::Values(
-        AppletCase{"none", {}, nullptr, {}},
-        AppletCase{"gnome",
-                   {QStringLiteral("gnome-control-center")},
-                   "gnome-control-center",
-                   {QStringLiteral("datetime")}},
-        AppletCase{"gnomeWinsOverMate",
-                   {QStringLiteral("mate-time-admin"), QStringLiteral("gnome-control-center")},
-                   "gnome-control-center",
-                   {QStringLiteral("datetime")}},
+        AppletCase{"nothingInstalled", "GNOME", {}, nullptr, {}},
+        AppletCase{"xfceWithNothingElse", "XFCE", {}, nullptr, {}},
+        AppletCase{"gnome", "GNOME", kEveryTool, "gnome-control-center", {"datetime"}},
+        AppletCase{"ubuntuGnome", "ubuntu:GNOME", kEveryTool, "gnome-control-center", {"datetime"}},
+        AppletCase{"kde", "KDE", kEveryTool, "systemsettings", {"kcm_clock"}},
         AppletCase{"kdeWithoutSystemSettings",
-                   {QStringLiteral("kcmshell5")},
+                   "KDE",
+                   {"kcmshell5", "mate-time-admin"},
                    "kcmshell5",
-                   {QStringLiteral("kcm_clock")}},
-        AppletCase{"mateNoArguments", {QStringLiteral("mate-time-admin")}, "mate-time-admin", {}},
-        AppletCase{"lastResort", {QStringLiteral("time-admin")}, "time-admin", {}}),
+                   {"kcm_clock"}},
+        AppletCase{"mate", "MATE", kEveryTool, "mate-time-admin", {}},
+        AppletCase{"cinnamon", "X-Cinnamon", kEveryTool, "cinnamon-settings", {"calendar"}},
+        AppletCase{"lxqt", "LXQt", kEveryTool, "lxqt-admin-time", {}},
+        AppletCase{"desktopNamesIgnoreCase", "mate", kEveryTool, "mate-time-admin", {}},
+        // GNOME's settings refuse to run on another desktop.
+        AppletCase{"xfceNotGnomesSettings", "XFCE", {"gnome-control-center"}, nullptr, {}},
+        AppletCase{"xfceWithMatesTool",
+                   "XFCE",
+                   {"gnome-control-center", "mate-time-admin"},
+                   "mate-time-admin",
+                   {}},
+        AppletCase{"unknownDesktop", "", {"lxqt-admin-time", "time-admin"}, "lxqt-admin-time", {}},
+        AppletCase{
+            "ownToolMissing", "LXQt", {"gnome-control-center", "time-admin"}, "time-admin", {}},
+        AppletCase{"everyStartFails", "MATE", kEveryTool, nullptr, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

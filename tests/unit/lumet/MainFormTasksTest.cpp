@@ -9,6 +9,7 @@
 #include "shared/TextListFile.h"
 #include "support/MainFormFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,64 @@ TEST_F(MainFormTasksTest, reminderIsAModalStepOfTheMainWindow)
     EXPECT_FALSE(enabledWhileShown);
     EXPECT_TRUE(form->CommandsEnabled);
     EXPECT_TRUE(form->MExit->isEnabled());
+}
+
+TEST_F(MainFormTasksTest, refusedPowerRequestIsAMessageThatHoldsNoTaskBack)
+{
+    struct Row
+    {
+        const char* action;
+        QString message;
+    };
+    const Row rows[] = {
+        {"1", QStringLiteral("The computer could not be turned off: blocked by a backup.")},
+        {"2", QStringLiteral("The computer could not be restarted: blocked by a backup.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        m_messages.shown.clear();
+        m_messages.captions.clear();
+        m_shell.opened.clear();
+        writeTasks({JoinTaskFields({"1", row.action, "Power", "1", "", "9", "0", "", ""}),
+                    "1,3,Mail,1,,9,0,/usr/bin/mail,", "1,3,Late,1,,9,1,/usr/bin/late,"});
+        auto form = startForm();
+        m_power.refuseWith = QStringLiteral("blocked by a backup");
+        bool commandsWhileShown = true;
+        m_messages.onShow = [&](const QString&) {
+            commandsWhileShown = form->MExit->isEnabled() || form->MAbout->isEnabled();
+            // A tick of the next minute while the box is up runs its task.
+            m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 1));
+            form->Timer2Timer();
+        };
+        m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+        form->Timer2Timer();
+        // The task after the refused one ran before any box came up.
+        EXPECT_EQ(m_shell.opened, QStringList{QStringLiteral("/usr/bin/mail")});
+        EXPECT_TRUE(m_messages.shown.isEmpty());
+
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_messages.shown, QStringList{row.message});
+        EXPECT_EQ(m_messages.captions, QStringList{QStringLiteral("Lumet")});
+        EXPECT_FALSE(commandsWhileShown);
+        EXPECT_EQ(m_shell.opened,
+                  (QStringList{QStringLiteral("/usr/bin/mail"), QStringLiteral("/usr/bin/late")}));
+        EXPECT_TRUE(form->MExit->isEnabled());
+        m_messages.onShow = nullptr;
+        m_power.refuseWith.clear();
+    }
+}
+
+TEST_F(MainFormTasksTest, refusalAfterTheWindowIsGoneShowsNothing)
+{
+    writeTasks({"1,1,Off,1,,9,0,,"});
+    auto form = startForm();
+    m_clock.current = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+    form->Timer2Timer();
+    ASSERT_EQ(m_power.answers.size(), 1);
+    form.reset();
+    m_power.answers[0](QStringLiteral("the system did not answer"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
 }
 
 TEST_F(MainFormTasksTest, closeFreesTheTableAndStopsTheTimer)

@@ -2,6 +2,7 @@
 #include "lumet/AboutForm.h"
 #include "platform/x11/FileRegistryStorage.h"
 #include "shared/Errors.h"
+#include "support/EnvScope.h"
 #include "support/KillAtEachPut.h"
 #include "support/MainFormFixture.h"
 
@@ -455,12 +456,11 @@ TEST_F(MainFormTest, modalStepThatThrowsStillEnablesTheCommands)
     EXPECT_TRUE(form->MExit->isEnabled());
 }
 
-TEST_F(MainFormTest, shellCommandsUseTheLauncherAndStaySilent)
+TEST_F(MainFormTest, screenSaverCommandUsesTheLauncherAndStaysSilent)
 {
     auto form = makeForm();
     form->FormCreate();
     form->MStartScreenSavers->trigger(); // no nimbra anywhere
-    form->MDateTime->trigger();          // no applet anywhere
     EXPECT_TRUE(m_launcher.started.isEmpty());
     EXPECT_TRUE(m_messages.shown.isEmpty());
 
@@ -468,6 +468,31 @@ TEST_F(MainFormTest, shellCommandsUseTheLauncherAndStaySilent)
     form->MStartScreenSavers->trigger();
     ASSERT_EQ(m_launcher.started.size(), 1);
     EXPECT_EQ(m_launcher.started[0].program, m_programDir + QStringLiteral("nimbra"));
+}
+
+TEST_F(MainFormTest, dateAndTimeOpensTheDesktopsToolOrSaysThereIsNone)
+{
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", QByteArray("MATE"));
+    auto form = makeForm();
+    form->FormCreate();
+    bool commandsWhileShown = true;
+    m_messages.onShow = [&](const QString&) { commandsWhileShown = form->MExit->isEnabled(); };
+    form->MDateTime->trigger(); // no tool anywhere
+    EXPECT_TRUE(m_launcher.started.isEmpty());
+    EXPECT_EQ(m_messages.shown,
+              QStringList{QStringLiteral("No date and time settings program was found.")});
+    EXPECT_EQ(m_messages.captions, QStringList{QStringLiteral("Lumet")});
+    EXPECT_FALSE(commandsWhileShown);
+    EXPECT_TRUE(form->MExit->isEnabled());
+
+    m_launcher.onPath[QStringLiteral("lxqt-admin-time")] =
+        QStringLiteral("/usr/bin/lxqt-admin-time");
+    m_launcher.onPath[QStringLiteral("mate-time-admin")] =
+        QStringLiteral("/usr/bin/mate-time-admin");
+    form->MDateTime->trigger();
+    ASSERT_EQ(m_launcher.started.size(), 1);
+    EXPECT_EQ(m_launcher.started[0].program, QStringLiteral("/usr/bin/mate-time-admin"));
+    EXPECT_EQ(m_messages.shown.size(), 1);
 }
 
 TEST_F(MainFormTest, aboutLinkShowsAndOpensTheMakersAddress)

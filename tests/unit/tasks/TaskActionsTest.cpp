@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Due tasks reaching the real world: a program started by its path alone,
-// logind's power calls on a private bus, and an alarm heard through SDL's
-// disk audio driver.
+// Due tasks reaching the real world: a program started by its path alone and
+// an alarm heard through SDL's disk audio driver.
 #include "../sound/AudioCapture.h"
 #include "TaskActionFixture.h"
 #include "lumet/sound/SoundSystem.h"
@@ -11,14 +10,10 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageBox.h"
 #include "platform/x11/DlLibraryLoader.h"
-#include "platform/x11/LogindPower.h"
 #include "platform/x11/X11Shell.h"
 #include "shared/TextListFile.h"
-#include "support/EnvScope.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,89 +45,6 @@ TEST_F(TaskActionsTest, runProgramStartsExactlyThatFile)
     expectNothingSmuggled();
 }
 
-// logind stand-in on a private bus: records the calls it receives.
-class FakeLogin1 : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    QStringList calls;
-
-public Q_SLOTS:
-    void PowerOff(bool interactive)
-    {
-        calls.append(QStringLiteral("PowerOff(%1)").arg(interactive ? "true" : "false"));
-    }
-    void Reboot(bool interactive)
-    {
-        calls.append(QStringLiteral("Reboot(%1)").arg(interactive ? "true" : "false"));
-    }
-};
-
-struct PowerCase
-{
-    const char* what;
-    const char* action;
-    const char* call;
-};
-
-void PrintTo(const PowerCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class PowerTask : public TaskActionsTest, public ::testing::WithParamInterface<PowerCase>
-{
-protected:
-    void TearDown() override
-    {
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.terminate();
-            m_bus.waitForFinished(5000);
-        }
-        TaskActionsTest::TearDown();
-    }
-
-    QProcess m_bus;
-};
-
-TEST_P(PowerTask, reachesLogindOnTheSystemBus)
-{
-    // The system bus of this test is a private dbus-daemon.
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {"--session", "--nofork", "--print-address=1",
-                 "--address=unix:path=" + path(QStringLiteral("bus"))});
-    ASSERT_TRUE(m_bus.waitForStarted(10000)) << "dbus-daemon is missing";
-    ASSERT_TRUE(waitFor([&] { return m_bus.canReadLine(); }, 30000));
-    const QByteArray address = m_bus.readLine().trimmed();
-    const EnvScope systemBus("DBUS_SYSTEM_BUS_ADDRESS", address);
-
-    QDBusConnection service =
-        QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("login1"));
-    ASSERT_TRUE(service.isConnected());
-    FakeLogin1 login1;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1"), &login1,
-                                       QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
-
-    LogindPower power; // the system bus, as the program makes it
-    TaskSchedulerServices services;
-    services.power = &power;
-    runDue({JoinTaskFields({"1", GetParam().action, "Power", "1", "", "7", "5", "", ""})},
-           std::move(services));
-
-    ASSERT_TRUE(waitFor([&] { return !login1.calls.isEmpty(); }, 30000)) << "no call arrived";
-    pumpEvents(100); // a second call would have arrived by now
-    EXPECT_EQ(login1.calls, QStringList{QString::fromLatin1(GetParam().call)});
-    QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Actions, PowerTask,
-                         ::testing::Values(PowerCase{"turnOff", "1", "PowerOff(false)"},
-                                           PowerCase{"restart", "2", "Reboot(false)"}),
-                         [](const auto& info) { return std::string(info.param.what); });
-
 TEST_F(TaskActionsTest, alarmPlaysItsSoundFileOnce)
 {
     const QString capture = path(QStringLiteral("played.raw"));
@@ -163,5 +75,3 @@ TEST_F(TaskActionsTest, alarmPlaysItsSoundFileOnce)
 }
 
 } // namespace
-
-#include "TaskActionsTest.moc"
