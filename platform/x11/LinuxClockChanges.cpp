@@ -24,7 +24,8 @@ LinuxClockChanges::LinuxClockChanges() : LinuxClockChanges(Sources{}) {}
 LinuxClockChanges::LinuxClockChanges(Sources sources, QObject* parent)
     : QObject(parent), m_zoneFile(std::move(sources.zoneFile))
 {
-    m_timerFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (sources.clockSet)
+        m_timerFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0 && !armClockTimer()) {
         ::close(m_timerFd);
         m_timerFd = -1;
@@ -36,12 +37,12 @@ LinuxClockChanges::LinuxClockChanges(Sources sources, QObject* parent)
     }
 
     QDBusConnection bus = sources.bus ? *sources.bus : QDBusConnection::systemBus();
-    m_watchesSleep = bus.isConnected() &&
-                     bus.connect(QStringLiteral("org.freedesktop.login1"),
-                                 QStringLiteral("/org/freedesktop/login1"),
-                                 QStringLiteral("org.freedesktop.login1.Manager"),
-                                 QStringLiteral("PrepareForSleep"), this,
-                                 SLOT(onPrepareForSleep(bool)));
+    m_watchesSleep =
+        bus.isConnected() &&
+        bus.connect(QStringLiteral("org.freedesktop.login1"),
+                    QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"),
+                    QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
 
     if (!m_zoneFile.isEmpty()) {
         m_zoneState = zoneState();
@@ -102,7 +103,9 @@ QByteArray LinuxClockChanges::zoneState() const
     // What a swap or a rewrite of the file changes: where the link points,
     // and the file it reaches.
     QByteArray state = QFileInfo(m_zoneFile).symLinkTarget().toUtf8();
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(m_zoneFile).constData(), &info) == 0) {
         state += '|' + QByteArray::number(quint64(info.st_dev)) + ':' +
                  QByteArray::number(quint64(info.st_ino)) + ':' +

@@ -28,7 +28,10 @@ public:
     {
         // The bus on which logind is heard; none: the system bus.
         std::optional<QDBusConnection> bus;
+        // The time-zone file; empty: not watched.
         QString zoneFile = QStringLiteral("/etc/localtime");
+        // Whether to hear the kernel when the clock is set.
+        bool clockSet = true;
     };
 
     // The system's own sources.

@@ -102,17 +102,22 @@ public:
     }
 
     // Moves the wall clock, then reports the change through `report`; a
-    // timer that the scheduler started afresh runs from now.
+    // timer that the scheduler aims afresh runs from now, one that it leaves
+    // alone keeps its old aim.
     void change(const std::function<void()>& moveWallClock, const std::function<void()>& report)
     {
         moveWallClock();
         syncClock();
-        const int before = timer.timerId();
+        const int aim = timer.interval();
+        timer.setInterval(kUnaimed);
         report();
-        QCoreApplication::sendPostedEvents();
-        if (timer.timerId() != before)
+        if (reaimed())
             armed();
+        else
+            timer.setInterval(aim);
     }
+    // Whether the scheduler aimed the timer afresh in the change under way.
+    bool reaimed() const { return timer.interval() != kUnaimed; }
     void jump(qint64 ms) { m_offset += ms; }
     void setZone(const QTimeZone& zone) { m_zone = zone; }
 
@@ -127,6 +132,8 @@ public:
     int lateMs = 0;
 
 private:
+    static constexpr int kUnaimed = 24 * 3600 * 1000;
+
     void syncClock()
     {
         clock.current = QDateTime::fromMSecsSinceEpoch(m_monotonic + m_offset, m_zone);

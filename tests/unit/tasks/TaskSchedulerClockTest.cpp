@@ -63,8 +63,7 @@ TEST_P(ClockMoves, firstWholeMinuteAfterIsExaminedAtItsSecond0)
 }
 
 const QStringList kForward{SimulatedClock::task("skipped", 7, 3),
-                           SimulatedClock::task("next", 7, 4),
-                           SimulatedClock::task("later", 7, 5)};
+                           SimulatedClock::task("next", 7, 4), SimulatedClock::task("later", 7, 5)};
 const QStringList kBack{SimulatedClock::task("again", 7, 1), SimulatedClock::task("next", 7, 2)};
 
 INSTANTIATE_TEST_SUITE_P(
