@@ -46,6 +46,12 @@ TaskScheduler::TaskScheduler(TaskSchedulerServices services, QObject* parent)
         m_services.clockChanges->setChanged([this] { clockChanged(); });
 }
 
+TaskScheduler::~TaskScheduler()
+{
+    if (m_services.clockChanges)
+        m_services.clockChanges->setChanged({});
+}
+
 int TaskScheduler::msecsToNextTick(const QTime& now)
 {
     const int toMinute = 60000 - msecsIntoMinute(now);

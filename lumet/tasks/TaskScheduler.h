@@ -58,6 +58,7 @@ class TaskScheduler : public QObject
 
 public:
     explicit TaskScheduler(TaskSchedulerServices services, QObject* parent = nullptr);
+    ~TaskScheduler() override;
 
     // The table that the ticks read; nullptr: no tasks (after the main window
     // has destroyed its table).

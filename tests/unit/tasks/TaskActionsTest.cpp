@@ -76,8 +76,8 @@ TEST_F(TaskActionsTest, startedProgramHasASessionOfItsOwnAndIsReaped)
     const QString program = path(QStringLiteral("session.sh"));
     // Field 6 of /proc/<pid>/stat is the session.
     writeFile(program,
-              "#!/bin/sh\ncut -d' ' -f6 /proc/$$/stat > '" + record.toUtf8() +
-                  ".tmp' && mv '" + record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n",
+              "#!/bin/sh\ncut -d' ' -f6 /proc/$$/stat > '" + record.toUtf8() + ".tmp' && mv '" +
+                  record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n",
               true);
     X11Shell shell;
     ASSERT_TRUE(shell.open(program));
