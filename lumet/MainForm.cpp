@@ -90,6 +90,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
 
     TaskSchedulerServices tasks;
     tasks.clock = m_services.clock;
+    tasks.clockChanges = m_services.clockChanges;
     tasks.shell = m_services.shell;
     tasks.power = m_services.power;
     tasks.playSoundReference = [this](const QString& reference) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class IClock;
+class IClockChanges;
 class ICompositorWatch;
 class IFileOpenDialog;
 class ILibraryLoader;
@@ -48,6 +49,7 @@ struct MainFormServices
     ITempFolder* tempFolder = nullptr;
     ILibraryLoader* libraries = nullptr;   // the sound library and the music plug-ins
     IClock* clock = nullptr;               // the hourly chime's time
+    IClockChanges* clockChanges = nullptr; // the task timer re-aims after each; optional
     IFileOpenDialog* openDialog = nullptr; // OpenDialog1 of "Select Lumet File..."
     IShell* shell = nullptr;               // "Run program" tasks
     IPower* power = nullptr;               // turn-off and restart tasks

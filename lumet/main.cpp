@@ -11,6 +11,7 @@
 #include "platform/x11/DialogMinimiseGuard.h"
 #include "platform/x11/DisplayName.h"
 #include "platform/x11/DlLibraryLoader.h"
+#include "platform/x11/LinuxClockChanges.h"
 #include "platform/x11/LocalServerSingleInstance.h"
 #include "platform/x11/LogindPower.h"
 #include "platform/x11/PrivateTempFolder.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     DlLibraryLoader libraries(programDir);
     SystemClock clock;
+    LinuxClockChanges clockChanges;
     X11StageDesktop stageDesktop;
     X11CompositorWatch compositor;
     QtFileOpenDialog openDialog;
@@ -81,6 +83,7 @@ int main(int argc, char* argv[])
     services.tempFolder = &tempFolder;
     services.libraries = &libraries;
     services.clock = &clock;
+    services.clockChanges = &clockChanges;
     services.openDialog = &openDialog;
     services.shell = &shell;
     services.power = &power;

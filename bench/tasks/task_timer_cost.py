@@ -4,11 +4,14 @@
 
 Runs the real lumet twice on a private Xvfb desktop (openbox, trayer), its
 character hidden and 1,000 active tasks in its task file: first with the task
-timer on, then with it off, each for the same time. Prints the CPU of lumet
-(percent of one core) in both runs and their difference (goal: none
-measurable, under 0.05 % of a core). In the first run, three of the tasks
-start a recording program at three coming full minutes; prints how long after
-second 0 each one started (goal: under 100 ms).
+timer on, then with it off, each for the same time, both under the same load:
+the desktop, lumet and busy-looping processes share two cores. Prints the CPU
+of lumet (percent of one core) in both runs and their difference (goal: none
+measurable, under 0.05 % of a core). In the first run, 20 of the tasks, four at
+each of five coming full minutes, each start a recording program of their own;
+prints how long after second 0 of its minute each one started, and their 95th
+percentile (goal: at most 100 ms). Exits non-zero when fewer of them ran than
+were due, one ran twice or before its minute.
 
     python3 bench/tasks/task_timer_cost.py [build folder, default: build]
 """
@@ -24,7 +27,11 @@ import time
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 APP = os.path.join(BUILD, "app")
 TASKS = 1000
-DUE_MINUTES = 3
+DUE_MINUTES = 5
+TASKS_PER_MINUTE = 4
+# The busy loops that share the benchmark's two cores with it.
+CORES = "0,1"
+LOAD_PROCESSES = 2
 WARM_UP_SECONDS = 5
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -42,7 +49,7 @@ def wait_for(condition, timeout, what):
 
 
 def start(args, env, log, pass_fds=()):
-    process = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT,
+    process = subprocess.Popen(["taskset", "-c", CORES] + args, env=env, stdout=log, stderr=subprocess.STDOUT,
                                start_new_session=True, pass_fds=pass_fds)
     started.append(process)
     return process
@@ -106,6 +113,13 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
 
 
+def percentile(values, fraction):
+    """Nearest-rank percentile of a non-empty list."""
+    ordered = sorted(values)
+    rank = max(1, -(-len(ordered) * fraction // 1))
+    return ordered[int(rank) - 1]
+
+
 def run(root):
     log = open(os.path.join(root, "log.txt"), "w")
     home = os.path.join(root, "home")
@@ -142,43 +156,73 @@ def run(root):
         elif name not in ("ScreenSaver.lit", "Tasks.lit"):
             os.symlink(os.path.join(APP, name), os.path.join(program, name))
 
-    # The recording program: when it started, to the nanosecond.
+    # The recording programs: which one started, and when, to the nanosecond.
     record = os.path.join(root, "started.txt")
-    recorder = os.path.join(root, "record, start.sh")
-    with open(recorder, "w") as f:
-        f.write(f"#!/bin/sh\ndate +%s.%N >> '{record}'\n")
-    os.chmod(recorder, 0o755)
-
-    # Tasks due at coming minutes, from the second one on (start-up must be
-    # over by then), and the rest never due while the benchmark runs.
     now = datetime.datetime.now()
     first = (now + datetime.timedelta(minutes=2)).replace(second=0, microsecond=0)
-    due = [first + datetime.timedelta(minutes=i) for i in range(DUE_MINUTES)]
+    due = {}  # recorder name -> its minute
+    lines = []
+    for m in range(DUE_MINUTES):
+        minute = first + datetime.timedelta(minutes=m)
+        for i in range(TASKS_PER_MINUTE):
+            name = f"{m}.{i}"
+            recorder = os.path.join(root, f"record, start {name}.sh")
+            with open(recorder, "w") as f:
+                f.write(f"#!/bin/sh\necho \"{name} $(date +%s.%N)\" >> '{record}'\n")
+            os.chmod(recorder, 0o755)
+            due[name] = minute
+            lines.append(task_line(f"Due {name}", minute.hour, minute.minute, recorder))
+    # The rest are never due while the benchmark runs.
     idle_hour = (now.hour + 12) % 24
-    lines = [task_line(f"Due {i}", t.hour, t.minute, recorder) for i, t in enumerate(due)]
     lines += [task_line(f"Idle {i}", idle_hour, i % 60, "/bin/true")
               for i in range(TASKS - len(lines))]
-    with open(os.path.join(program, "Tasks.lit"), "w", newline="") as f:
+    # lumet reads its tasks from the user's data folder.
+    data = os.path.join(env["XDG_DATA_HOME"], "Lumet")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "Tasks.lit"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in lines))
 
-    seconds = (due[-1] - now).total_seconds() + 10 - WARM_UP_SECONDS
+    for _ in range(LOAD_PROCESSES):
+        start(["sh", "-c", "while :; do :; done"], env, log)
+
+    last = max(due.values())
+    seconds = (last - now).total_seconds() + 10 - WARM_UP_SECONDS
     write_settings(env, program, True)
     on_cpu = run_lumet(env, log, program, seconds)
     write_settings(env, program, False)
     off_cpu = run_lumet(env, log, program, seconds)
 
-    starts = []
+    starts = {}
+    twice = []
     if os.path.exists(record):
         with open(record) as f:
-            starts = [float(line) for line in f if line.strip()]
-    delays = [(s - (s // 60) * 60) * 1000.0 for s in starts]
+            for line in f:
+                name, _, when = line.strip().partition(" ")
+                if name in starts:
+                    twice.append(name)
+                starts[name] = float(when)
+    delays = {name: (when - due[name].timestamp()) * 1000.0 for name, when in starts.items()}
+    early = sorted(name for name, delay in delays.items() if delay < 0)
 
-    print(f"{TASKS} active tasks, character hidden, {seconds:.0f} s each:")
+    print(f"{TASKS} active tasks, character hidden, {seconds:.0f} s each, on cores {CORES} "
+          f"with {LOAD_PROCESSES} busy loops:")
     print(f"  task timer on:  CPU {on_cpu:6.3f} % of a core")
     print(f"  task timer off: CPU {off_cpu:6.3f} % of a core")
     print(f"  difference:     {on_cpu - off_cpu:+6.3f} % (goal: under 0.05)")
-    print(f"second 0 to a due program started ({len(delays)} of {DUE_MINUTES} ran): " +
-          ", ".join(f"{d:.0f} ms" for d in delays) + " (goal: under 100 ms)")
+    print(f"second 0 to a due program started ({len(starts)} of {len(due)} ran): " +
+          ", ".join(f"{delays[n]:.0f}" for n in sorted(delays)) + " ms")
+    if delays:
+        print(f"  95th percentile: {percentile(list(delays.values()), 0.95):.0f} ms "
+              "(goal: at most 100 ms)")
+    failures = []
+    if len(starts) < len(due):
+        failures.append(f"{len(due) - len(starts)} due tasks did not run")
+    if twice:
+        failures.append("ran twice: " + ", ".join(sorted(twice)))
+    if early:
+        failures.append("ran before second 0: " + ", ".join(early))
+    if failures:
+        sys.exit("; ".join(failures))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "AutoTask.h"
 #include "TaskLine.h"
 #include "platform/Clock.h"
+#include "platform/ClockChanges.h"
 #include "platform/Power.h"
 #include "platform/Shell.h"
 
@@ -12,19 +13,29 @@
 
 namespace {
 
-// A tick lands this long after the whole minute, so that timer jitter never
+// The timer wakes this long before each whole minute, and is then aimed at
+// the minute itself from a fresh reading of the wall clock: a wake-up that
+// comes late under load still leaves time to aim, and the wall clock's own
+// slewing cannot add up over a minute.
+constexpr int kWakeLeadMs = 100;
+// The tick lands this long after the whole minute, so that timer jitter never
 // puts it just before one.
-constexpr int kTickLagMs = 5;
+constexpr int kTickLagMs = 1;
 // A tick this early in a minute, after one in the minute before, stands in for
 // a second 0 that no tick fell in (the machine was busy); later, or after a
 // longer gap (the timer was off, the machine slept), the minute is not made up
 // for.
 constexpr int kLateTickWindowMs = 2500;
 
-QDateTime minuteOf(const QDateTime& t)
+int msecsIntoMinute(const QTime& t)
 {
-    const QTime time = t.time();
-    return QDateTime(t.date(), QTime(time.hour(), time.minute()));
+    return t.second() * 1000 + t.msec();
+}
+
+// The instant at which the wall-clock minute of `t` began.
+qint64 minuteStartOf(const QDateTime& t)
+{
+    return t.toMSecsSinceEpoch() - msecsIntoMinute(t.time());
 }
 
 } // namespace
@@ -32,15 +43,37 @@ QDateTime minuteOf(const QDateTime& t)
 TaskScheduler::TaskScheduler(TaskSchedulerServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
+    if (m_services.clockChanges)
+        m_services.clockChanges->setChanged([this] { clockChanged(); });
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    if (m_services.clockChanges)
+        m_services.clockChanges->setChanged({});
 }
 
 int TaskScheduler::msecsToNextTick(const QTime& now)
 {
-    return 60000 - (now.second() * 1000 + now.msec()) + kTickLagMs;
+    const int toMinute = 60000 - msecsIntoMinute(now);
+    return toMinute > kWakeLeadMs ? toMinute - kWakeLeadMs : toMinute + kTickLagMs;
+}
+
+void TaskScheduler::clockChanged()
+{
+    const QDateTime now = m_services.clock->now();
+    // The new clock's minutes are all new: one that comes again (the clock
+    // set back) is examined again. The change stands in for a tick in the
+    // minute before the next one, so that a late first tick still counts.
+    m_lastExamined.reset();
+    m_lastTick = now.toMSecsSinceEpoch();
+    if (m_timer && m_timer->isActive())
+        m_timer->start(msecsToNextTick(now.time()));
 }
 
 void TaskScheduler::drive(QTimer& timer)
 {
+    m_timer = &timer;
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, [this, &timer] {
         timer.setInterval(msecsToNextTick(m_services.clock->now().time()));
@@ -51,31 +84,31 @@ void TaskScheduler::drive(QTimer& timer)
 
 bool TaskScheduler::startsMinute(const QDateTime& now) const
 {
-    const QDateTime minute = minuteOf(now);
+    const qint64 minute = minuteStartOf(now);
     if (minute == m_lastExamined)
         return false; // a second tick in the same second 0, or a re-entry
     if (now.time().second() == 0)
         return true;
-    // No tick fell in second 0: the first tick after it examines the minute.
-    const int intoMinute = now.time().second() * 1000 + now.time().msec();
-    return m_lastTick.isValid() && minuteOf(m_lastTick).addSecs(60) == minute &&
-           intoMinute <= kLateTickWindowMs;
+    // No tick fell in second 0: the first tick after it examines the minute,
+    // when the tick before fell in the minute before.
+    return m_lastTick && *m_lastTick < minute && *m_lastTick >= minute - 60000 &&
+           msecsIntoMinute(now.time()) <= kLateTickWindowMs;
 }
 
 void TaskScheduler::Timer2Timer()
 {
     if (!m_services.taskTimerOn || !m_services.taskTimerOn()) {
-        m_lastTick = QDateTime();
+        m_lastTick.reset();
         return;
     }
     const QDateTime now = m_services.clock->now();
     const bool examine = startsMinute(now);
-    m_lastTick = now;
+    m_lastTick = now.toMSecsSinceEpoch();
     if (!examine)
         return;
     // Marked before any task runs: a tick re-entered from a reminder must
     // not examine this minute again.
-    m_lastExamined = minuteOf(now);
+    m_lastExamined = minuteStartOf(now);
 
     const QString today = ShortDateText(now.date());
     // The table is read afresh for each task: it may be gone by the time a

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class IClock;
+class IClockChanges;
 class IPower;
 class IShell;
 class QTimer;
@@ -34,6 +36,9 @@ public:
 struct TaskSchedulerServices
 {
     IClock* clock = nullptr;
+    // When the wall clock moves under the timer (set, new time zone, resume);
+    // optional.
+    IClockChanges* clockChanges = nullptr;
     IShell* shell = nullptr; // "Run program"
     IPower* power = nullptr; // turn off, restart
     IHintWindow* hint = nullptr;
@@ -56,6 +61,7 @@ class TaskScheduler : public QObject
 
 public:
     explicit TaskScheduler(TaskSchedulerServices services, QObject* parent = nullptr);
+    ~TaskScheduler() override;
 
     // The table that the ticks read; nullptr: no tasks (after the main window
     // has destroyed its table).
@@ -76,14 +82,17 @@ public:
     void ShutdownComputer(bool powerOff);
 
     // Makes `timer` the scheduler's tick source: precise, and set on each
-    // timeout to land just after the clock's next whole minute, so that second
-    // 0 is seen early in that second while the program wakes once a minute,
-    // not once a second (a second's wake-up is what an idle task timer would
-    // cost). Each timeout emits ticked() afterwards, outside the timer's own
-    // activation: Qt holds back a timer's next timeout while its handler
-    // runs, and a reminder's modal loop must go on getting them.
+    // timeout to wake shortly before the clock's next whole minute and then
+    // to land just after it, so that second 0 is seen at its start while the
+    // program wakes twice a minute, not once a second (a second's wake-up is
+    // what an idle task timer would cost). The timer runs on the monotonic
+    // clock: after a clock change it is aimed afresh at the next whole minute
+    // of the new wall clock. Each timeout emits ticked() afterwards, outside
+    // the timer's own activation: Qt holds back a timer's next timeout while
+    // its handler runs, and a reminder's modal loop must go on getting them.
     void drive(QTimer& timer);
-    // Milliseconds from `now` to the tick just after the next whole minute.
+    // Milliseconds from `now` to the next timeout: the wake shortly before
+    // the next whole minute, or, from that wake on, the tick just after it.
     static int msecsToNextTick(const QTime& now);
 
     void setHintWindow(IHintWindow* hint) { m_services.hint = hint; }
@@ -95,9 +104,13 @@ Q_SIGNALS:
 private:
     bool isDue(int task, const QDateTime& now, const QString& today) const;
     bool startsMinute(const QDateTime& now) const;
+    void clockChanged();
 
     TaskSchedulerServices m_services;
     const TAutoTask* m_table = nullptr;
-    QDateTime m_lastTick;     // time of the previous tick
-    QDateTime m_lastExamined; // the minute last examined, seconds cut off
+    QTimer* m_timer = nullptr; // the driven timer
+    // Instants in milliseconds since the epoch, so that a local hour that
+    // occurs twice (a fall-back night) is two hours here.
+    std::optional<qint64> m_lastTick;     // the previous tick
+    std::optional<qint64> m_lastExamined; // start of the minute last examined
 };

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11Shell.h"
 
+#include "SpawnDetached.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 bool X11Shell::open(const QString& path)
@@ -12,7 +13,7 @@ bool X11Shell::open(const QString& path)
         return false;
     const QFileInfo info(path);
     if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(info.absoluteFilePath(), {});
+        return spawnDetached(info.absoluteFilePath());
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,49 @@ TEST_F(TaskActionsTest, runProgramStartsExactlyThatFile)
     EXPECT_EQ(QString::fromUtf8(readFile(record)), program + QStringLiteral("|0"));
     pumpEvents(200); // anything a shell had split off would have run by now
     expectNothingSmuggled();
+}
+
+// The children of this process that have ended and wait to be reaped.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && fields[0] == "Z")
+            ++zombies;
+    }
+    return zombies;
+}
+
+TEST_F(TaskActionsTest, startedProgramHasASessionOfItsOwnAndIsReaped)
+{
+    const QString record = path(QStringLiteral("session"));
+    const QString program = path(QStringLiteral("session.sh"));
+    // Field 6 of /proc/<pid>/stat is the session.
+    writeFile(program,
+              "#!/bin/sh\ncut -d' ' -f6 /proc/$$/stat > '" + record.toUtf8() + ".tmp' && mv '" +
+                  record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n",
+              true);
+    X11Shell shell;
+    ASSERT_TRUE(shell.open(program));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(record); })) << "the program did not run";
+    // Ending this session (a terminal closed) must not end the program.
+    EXPECT_NE(readFile(record).trimmed(), QByteArray::number(::getsid(0)));
+    EXPECT_TRUE(waitFor([] { return zombieChildren() == 0; }, 30000)) << "left unreaped";
+}
+
+TEST_F(TaskActionsTest, programThatCannotRunIsReported)
+{
+    const QString program = path(QStringLiteral("no interpreter.sh"));
+    writeFile(program, "#!/nonexistent/interpreter\n", true);
+    X11Shell shell;
+    EXPECT_FALSE(shell.open(program));
 }
 
 TEST_F(TaskActionsTest, alarmPlaysItsSoundFileOnce)

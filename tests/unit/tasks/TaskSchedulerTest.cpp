@@ -346,16 +346,18 @@ class TickAlignment : public ::testing::TestWithParam<TickDelay>
 {
 };
 
-TEST_P(TickAlignment, landsJustAfterTheNextWholeMinute)
+TEST_P(TickAlignment, wakesBeforeTheNextWholeMinuteThenLandsJustAfterIt)
 {
     EXPECT_EQ(TaskScheduler::msecsToNextTick(GetParam().now), GetParam().delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TickAlignment,
-                         ::testing::Values(TickDelay{"second_59", QTime(7, 4, 59), 1005},
-                                           TickDelay{"just_after", QTime(7, 5, 0, 5), 60000},
-                                           TickDelay{"late", QTime(7, 5, 0, 999), 59006},
-                                           TickDelay{"just_before", QTime(7, 5, 59, 998), 7}),
+                         ::testing::Values(TickDelay{"second_59", QTime(7, 4, 59), 900},
+                                           TickDelay{"just_after", QTime(7, 5, 0, 1), 59899},
+                                           TickDelay{"late", QTime(7, 5, 0, 999), 58901},
+                                           TickDelay{"at_the_wake", QTime(7, 5, 59, 900), 101},
+                                           TickDelay{"late_wake", QTime(7, 5, 59, 950), 51},
+                                           TickDelay{"just_before", QTime(7, 5, 59, 999), 2}),
                          caseName<TickDelay>);
 
 // A real timer: while a reminder's modal loop runs, the driven timer keeps
@@ -397,7 +399,7 @@ TEST_F(TaskSchedulerTest, drivenTimerKeepsTickingUnderAReminder)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(ranUnderReminder);
     EXPECT_EQ(ran(), QStringList{QStringLiteral("next")});
-    EXPECT_EQ(timer.interval(), 60005) << "not realigned to the next minute";
+    EXPECT_EQ(timer.interval(), 59900) << "not realigned to the next minute";
 }
 
 } // namespace
