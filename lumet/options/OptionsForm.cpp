@@ -10,6 +10,7 @@
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "shared/ChooserFolder.h"
 #include "shared/DataFolder.h"
 #include "shared/Errors.h"
 #include "shared/Password.h"
@@ -563,9 +564,8 @@ void TOptionsForm::ButtonOpenClockMusicClick()
 {
     if (!m_services.openDialog)
         return;
-    const QString current = m_ui->EditClickMusic->text();
     const QString chosen = m_services.openDialog->openFile(
-        this, musicFileFilter(), current.isEmpty() ? QString() : QFileInfo(current).path());
+        this, musicFileFilter(), ChooserFolder(m_ui->EditClickMusic->text(), MusicFolder()));
     if (!chosen.isEmpty())
         m_ui->EditClickMusic->setText(chosen);
 }
@@ -615,9 +615,11 @@ void TOptionsForm::ButtonAddScreenFileClick()
 {
     if (!m_services.openDialog)
         return;
-    const QString chosen = m_services.openDialog->openFile(this, movieFileFilter(), QString());
+    const QString chosen =
+        m_services.openDialog->openFile(this, movieFileFilter(), ChooserFolder(m_lastMovieFile));
     if (chosen.isEmpty())
         return;
+    m_lastMovieFile = chosen;
     m_movies.AddFile(chosen);
     moviesEdited();
 }

@@ -167,6 +167,7 @@ private:
     std::unique_ptr<SoundLibrary> m_sound;
     MovieList m_movies;
     QStringList m_characterPaths; // what ListBoxLumets shows, by row
+    QString m_lastMovieFile;      // where the movie chooser opens next
     QList<QIcon> m_taskImages;
     TPasswordForm* m_passwordForm = nullptr;
     TTaskForm* m_taskForm = nullptr;
