@@ -491,7 +491,7 @@ void TTaskForm::EditFileChange()
 }
 
 QString TTaskForm::chooseFile(const QString& field, const QString& filter, QString& last,
-                             const QString& preferred)
+                              const QString& preferred)
 {
     // The file in the field is the one chosen last for it (or the task's
     // own, when editing one); else the last of this kind chosen in the run.

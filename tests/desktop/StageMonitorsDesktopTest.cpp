@@ -53,15 +53,16 @@ protected:
             // own monitor over everything goes.
             const QString name = first ? QStringLiteral("*%1").arg(QLatin1String(m.name))
                                        : QString::fromLatin1(m.name);
-            ASSERT_EQ(m_desktop.runTool(QStringLiteral("xrandr"),
-                                        {QStringLiteral("--setmonitor"), name,
-                                         QStringLiteral("%1/300x%2/200+%3+%4")
-                                             .arg(g.width())
-                                             .arg(g.height())
-                                             .arg(g.x())
-                                             .arg(g.y()),
-                                         first ? QStringLiteral("screen") : QStringLiteral("none")}),
-                      0);
+            ASSERT_EQ(
+                m_desktop.runTool(QStringLiteral("xrandr"),
+                                  {QStringLiteral("--setmonitor"), name,
+                                   QStringLiteral("%1/300x%2/200+%3+%4")
+                                       .arg(g.width())
+                                       .arg(g.height())
+                                       .arg(g.x())
+                                       .arg(g.y()),
+                                   first ? QStringLiteral("screen") : QStringLiteral("none")}),
+                0);
             first = false;
         }
     }
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QRect(QPoint(1280 - 160 - 50, 50), kStage)},
         // Half past the top left corner of the only monitor (the tray
         // stands at the bottom right).
-        MonitorsCase{"HalfOffTheMonitor", {1024, 768}, {}, {-80, -90}, QRect(QPoint(0, 0), kStage)}),
+        MonitorsCase{
+            "HalfOffTheMonitor", {1024, 768}, {}, {-80, -90}, QRect(QPoint(0, 0), kStage)}),
     caseName<MonitorsCase>);
 
 } // namespace

@@ -132,10 +132,10 @@ TEST_P(StageWindowManager, closeKeysWindowMenuAndCloseRequestLeaveLumetRunning)
     ASSERT_TRUE(m_desktop.key(QStringLiteral("c")));
     ASSERT_TRUE(m_desktop.key(QStringLiteral("Escape")));
     // A close request straight to the window manager for the stage.
-    EXPECT_EQ(m_desktop.runTool(QStringLiteral("wmctrl"),
-                                {QStringLiteral("-i"), QStringLiteral("-c"),
-                                 QStringLiteral("0x%1").arg(shown->id, 0, 16)}),
-              0);
+    EXPECT_EQ(
+        m_desktop.runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                     QStringLiteral("0x%1").arg(shown->id, 0, 16)}),
+        0);
 
     // lumet is still there and answers: a right click opens its menu, and a
     // drag moves the character and builds it anew at its new place, long
@@ -152,8 +152,8 @@ TEST_P(StageWindowManager, closeKeysWindowMenuAndCloseRequestLeaveLumetRunning)
     EXPECT_EQ(settingsBytes(), stored) << "something was stored";
     // The clicks gave it neither the keyboard nor the active window.
     EXPECT_FALSE(isLumetWindow(focusWindow()));
-    EXPECT_FALSE(isLumetWindow(
-        windowOf({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})));
+    EXPECT_FALSE(
+        isLumetWindow(windowOf({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StageWindowManager,

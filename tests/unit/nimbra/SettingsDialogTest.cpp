@@ -692,8 +692,9 @@ TEST_F(SettingsDialog, theMovieDialogOpensWhereTheSelectedMovieLiesElseAtHome)
     writeList({QStringLiteral("/gone/away.swf")});
     form = startDialog();
     click(form.get(), "SpeedButtonAddFile");
-    EXPECT_EQ(m_openDialog.folders,
-              QStringList({QDir::homePath(), m_dir.filePath(QStringLiteral("n")), QDir::homePath()}));
+    EXPECT_EQ(
+        m_openDialog.folders,
+        QStringList({QDir::homePath(), m_dir.filePath(QStringLiteral("n")), QDir::homePath()}));
 }
 
 TEST_F(SettingsDialog, listButtonsKeepThePathLabelInStep)

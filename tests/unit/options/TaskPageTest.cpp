@@ -109,9 +109,8 @@ TEST_F(TaskPageTest, eachCellsTipHoldsItsFullTextAndTheColumnsKeepTheirWidths)
     EXPECT_EQ(widths, (QList<int>{25, 100, 100, 60}));
 
     select(*form, 0);
-    whenModalShows<TTaskForm>([](TTaskForm* wizard) {
-        finishTurnOffTask(wizard, QStringLiteral("Late"), 23, 59);
-    });
+    whenModalShows<TTaskForm>(
+        [](TTaskForm* wizard) { finishTurnOffTask(wizard, QStringLiteral("Late"), 23, 59); });
     click(form->ui().ButtonTaskModify);
     EXPECT_EQ(tips(), (QStringList{"Late", "Every day", "23:59", "Shutdown"}));
 }

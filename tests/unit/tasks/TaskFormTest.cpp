@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -363,7 +363,8 @@ TEST_F(TaskFormTest, fileDialogsOpenWhereTheLastFileLayElseInTheMusicOrHomeFolde
     dialog.answer = root.filePath(QStringLiteral("bin/tool"));
     click(ui.ButtonSelectFile);
     click(ui.ButtonSelectFile);
-    EXPECT_EQ(dialog.folders, QStringList({QDir::homePath(), root.filePath(QStringLiteral("bin"))}));
+    EXPECT_EQ(dialog.folders,
+              QStringList({QDir::homePath(), root.filePath(QStringLiteral("bin"))}));
 
     // A new alarm task: its sound starts in the music folder, then where
     // the sound chosen last lies, even after the field was cleared.
