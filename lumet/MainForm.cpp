@@ -539,8 +539,15 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The stage is the character, not a window to close: a close request of
+    // the window manager (Alt+F4, its window menu, _NET_CLOSE_WINDOW) that
+    // reaches it anyway changes nothing. lumet ends by "Exit", a signal or
+    // the end of the session, all through requestClose.
+    if (!m_closed) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    requestClose();
 }
 
 void TMainForm::bringModalStepForward()

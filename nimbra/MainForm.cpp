@@ -6,6 +6,7 @@
 #include "PasswordForm.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/MessageBox.h"
+#include "shared/ChooserFolder.h"
 #include "shared/DataFolder.h"
 #include "shared/Errors.h"
 #include "shared/Password.h"
@@ -214,9 +215,8 @@ void TMainForm::FormDestroy()
 
 void TMainForm::SpeedButtonAddFileClick()
 {
-    const QString folder =
-        Movies->SelectedPath().isEmpty() ? QString() : QFileInfo(Movies->SelectedPath()).path();
-    const QString chosen = m_services.openDialog->openFile(this, openDialogFilter(), folder);
+    const QString chosen = m_services.openDialog->openFile(this, openDialogFilter(),
+                                                           ChooserFolder(Movies->SelectedPath()));
     if (!chosen.isEmpty()) {
         Movies->AddFile(chosen);
         m_listUnread = false;

@@ -38,7 +38,9 @@ public:
     // monitor are black. A null image when the screen cannot be read.
     virtual QImage grabScreen(const QRect& area) = 0;
     // Puts `window` on the desktop layer: below every ordinary window, kept
-    // when the desktop is shown, out of the taskbar and pager. Call it after
+    // when the desktop is shown, out of the taskbar and pager, with nothing
+    // to close, minimise, maximise, resize or make full screen offered by
+    // the window manager. Call it after
     // the native window exists and before it is first shown. Does nothing
     // when `window` has no native window or the display is not X11.
     virtual void makeDesktopWindow(QWindow* window) = 0;

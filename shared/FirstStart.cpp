@@ -42,6 +42,9 @@ void RunFirstStartSetup(TRegistry& key, const QString& programDir, const DataFol
         SaveTextList(listFile, movies);
     }
     const QString current = movies.isEmpty() ? QString() : movies.first();
+    // The options dialog tells the user to put characters there; it must
+    // be there to find. One that cannot be made is named all the same.
+    data.makeCharactersFolder();
 
     key.BeginBatch();
     Settings::Write<Settings::ApplicationDir>(key, programDir);

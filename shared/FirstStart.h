@@ -24,7 +24,9 @@ QStringList MergedMovieList(const QStringList& kept, const QStringList& offered)
 // `programDir`'s "ScreenSaver" folder (`programDir` ends in "/"): without a
 // list in `data` it is built from them; an existing list keeps every entry and
 // gains the movies it lacks (MergedMovieList), since another copy of the
-// program must not cost the user their list. Then writes into `key` (open on
+// program must not cost the user their list. Makes the user's characters
+// folder when it is missing (DataFolder::makeCharactersFolder; a failure
+// there is not an error). Then writes into `key` (open on
 // the Lumet key) ApplicationDir = `programDir`, ScreenSaverFile (the list's
 // first entry, or empty), ScreenPlayMode, ScreenPassword, ScreenRestore,
 // ScreenPlayCount and ScreenPlayTime, in that order. Throws EFOpenError when

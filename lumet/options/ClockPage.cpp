@@ -4,6 +4,7 @@
 #include "OptionsForm.h"
 #include "lumet/sound/SoundLibrary.h"
 #include "platform/FileOpenDialog.h"
+#include "shared/ChooserFolder.h"
 #include "ui_OptionsForm.h"
 
 #include <QFileInfo>
@@ -105,10 +106,9 @@ void ClockPage::ButtonOpenClockMusicClick()
 {
     if (!context().services.openDialog)
         return;
-    const QString current = ui().EditClickMusic->text();
     const QString chosen = context().services.openDialog->openFile(
         &context().dialog, TOptionsForm::musicFileFilter(),
-        current.isEmpty() ? QString() : QFileInfo(current).path());
+        ChooserFolder(ui().EditClickMusic->text(), MusicFolder()));
     if (!chosen.isEmpty())
         ui().EditClickMusic->setText(chosen);
 }

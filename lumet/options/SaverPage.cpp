@@ -4,6 +4,7 @@
 #include "OptionsForm.h"
 #include "PasswordForm.h"
 #include "platform/FileOpenDialog.h"
+#include "shared/ChooserFolder.h"
 #include "shared/DataFolder.h"
 #include "shared/Password.h"
 #include "ui_OptionsForm.h"
@@ -129,9 +130,10 @@ void SaverPage::ButtonAddScreenFileClick()
     if (!context().services.openDialog)
         return;
     const QString chosen = context().services.openDialog->openFile(
-        &context().dialog, TOptionsForm::movieFileFilter(), QString());
+        &context().dialog, TOptionsForm::movieFileFilter(), ChooserFolder(m_lastMovieFile));
     if (chosen.isEmpty())
         return;
+    m_lastMovieFile = chosen;
     m_movies.AddFile(chosen);
     moviesEdited();
 }

@@ -52,6 +52,7 @@ private:
     int ScreenPlayTime = Settings::ScreenPlayTime::defaultFor(kReader);
 
     MovieList m_movies;
+    QString m_lastMovieFile; // where the movie chooser opens next
     TPasswordForm* m_passwordForm = nullptr;
     bool m_movieListUnread = false;
 };

@@ -15,6 +15,14 @@ namespace lumet {
 
 namespace {
 
+// The columns keep their widths, so a long title or cycle is cut: its tip
+// shows it whole.
+void setTaskCell(QTreeWidgetItem* row, int column, const QString& text)
+{
+    row->setText(column, text);
+    row->setToolTip(column, text);
+}
+
 // The task pictures by image index: 0 an inactive task, then the actions.
 const char* const kTaskPictures[] = {"task0-inactive", "task1-turnoff", "task2-restart",
                                      "task3-program",  "task4-alarm",   "task5-hint"};
@@ -158,16 +166,17 @@ void TimerPage::setTaskRow(QTreeWidgetItem* row, const QString& line, bool modif
     };
     row->setText(ImageColumn, QString());
     for (int column = TitleColumn; column <= ActionColumn; ++column)
-        row->setText(column, QString());
+        setTaskCell(row, column, QString());
     setImage(-1);
     // Cell by cell, so that a field that does not convert leaves the cells
     // before it filled.
     setImage(taskNumber(line, TaskField::Active) != 0 ? taskNumber(line, TaskField::Action) : 0);
-    row->setText(TitleColumn, ReadTaskField(line, TaskField::Title));
-    row->setText(CycleColumn, cycleText(line));
-    row->setText(TimeColumn, twoDigits(ReadTaskField(line, TaskField::Hour)) + QLatin1Char(':') +
-                                 twoDigits(ReadTaskField(line, TaskField::Minute)));
-    row->setText(ActionColumn, actionText(taskNumber(line, TaskField::Action), modified));
+    setTaskCell(row, TitleColumn, ReadTaskField(line, TaskField::Title));
+    setTaskCell(row, CycleColumn, cycleText(line));
+    setTaskCell(row, TimeColumn,
+                twoDigits(ReadTaskField(line, TaskField::Hour)) + QLatin1Char(':') +
+                    twoDigits(ReadTaskField(line, TaskField::Minute)));
+    setTaskCell(row, ActionColumn, actionText(taskNumber(line, TaskField::Action), modified));
 }
 
 QTreeWidgetItem* TimerPage::selectedTaskRow() const

@@ -64,6 +64,9 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     // Chosen before the native window exists: an alpha channel cannot be
     // given to it later. One window then serves both kinds of page.
     m_window.setAttribute(Qt::WA_TranslucentBackground);
+    // A click drags the character or opens the menu; the keyboard stays
+    // where it was, so no window manager key (Alt+F4) reaches the stage.
+    m_window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     if (m_services.compositor)
         m_services.compositor->setChanged([this](bool on) { compositorChanged(on); });
     m_revealTimer.setSingleShot(true);

@@ -8,6 +8,14 @@ namespace {
 constexpr int kFallbackSize = 210;
 constexpr int kMargin = 50;
 
+bool overlapsAny(const QRect& stage, const QList<QRect>& monitors)
+{
+    for (const QRect& monitor : monitors)
+        if (stage.intersects(monitor))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QSize StageSizeOf(const TSwfInfo& info)
@@ -54,13 +62,19 @@ QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList
     int top = corner.top;
     switch (rule) {
     case StageRule::Startup:
-        // A corner stored on a larger desktop falls back to the default; one
-        // that only reaches past the edge stays where it was put.
+        // A corner stored on a larger desktop falls back to the default.
         if (left == -1 || left > desktop.x() + desktop.width())
             left = defaultLeft;
         if (top == -1 || top > desktop.y() + desktop.height())
             top = defaultTop;
-        break;
+        // A monitor unplugged since, or a gap between monitors, would hold
+        // the character where nothing shows it (and its copied backdrop
+        // black): it comes back at the default corner.
+        if (!overlapsAny(QRect(left, top, w, h), monitors)) {
+            left = defaultLeft;
+            top = defaultTop;
+        }
+        [[fallthrough]];
     case StageRule::Menu:
     case StageRule::Dialog: {
         if (left == -1)
@@ -71,8 +85,9 @@ QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList
         // A file chosen in the dialog may be far larger than the character
         // before it, whose corner it takes: at a corner near the right edge
         // only a sliver would show. One that fits its monitor goes fully on
-        // it; one that does not is left where it is.
-        if (rule == StageRule::Dialog && (w > screen.width() || h > screen.height()))
+        // it; one that does not is left where it is. At start-up the same
+        // for a stage partly off its monitor.
+        if (rule != StageRule::Menu && (w > screen.width() || h > screen.height()))
             break;
         // Pulled back inside its monitor, bottom and top first, then right
         // and left: a stage larger than the monitor ends at its top left.

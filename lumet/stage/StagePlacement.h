@@ -10,7 +10,8 @@ struct TSwfInfo;
 // Which caller places the stage; each follows its own rule.
 enum class StageRule
 {
-    Startup, // start-up, and showing a character whose stage was never built
+    Startup, // start-up, and showing a character whose stage was never built:
+             // brought onto a monitor
     Menu,    // a file chosen from the "Lumet Files" submenu: pulled back on screen
     Dialog,  // a file chosen with "Select Lumet File...": pulled on screen when it fits
 };
@@ -39,7 +40,8 @@ QRect StageMonitor(const QRect& stage, const QList<QRect>& monitors);
 // The stage rectangle that `rule` gives for a stage of `size` whose corner
 // was `corner`, on a desktop of `monitors` (the primary first). The default
 // corner is 50 pixels in from the primary's top right corner. At start-up a
-// corner anywhere on the desktop stays (a stage left on another monitor comes
-// back there); the menu rule pulls the stage inside the monitor it stands on,
-// and the dialog rule does the same for a stage that fits that monitor.
+// stage that overlaps a monitor stays on it (a stage left on another monitor
+// comes back there) and one on no monitor comes back at the default corner;
+// the menu rule pulls the stage inside the monitor it stands on, and the
+// start-up and dialog rules do the same for a stage that fits that monitor.
 QRect PlaceStageRect(StageRule rule, StageCorner corner, QSize size, const QList<QRect>& monitors);

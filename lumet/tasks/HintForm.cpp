@@ -18,6 +18,12 @@ QString displayText(QString text)
     return text;
 }
 
+// How long a reminder keeps coming back over windows that appear after it,
+// and how often it looks. A program started at the same minute may take a
+// few seconds to show its window.
+constexpr int kKeepRaisedMs = 15000;
+constexpr int kRaiseEveryMs = 250;
+
 } // namespace
 
 // The picture is compiled into a static library; its resources are only
@@ -36,6 +42,8 @@ THintForm::THintForm(QWidget* parent)
     m_ui->setupUi(this);
     m_ui->Image1->installEventFilter(this);
     m_ui->Label1->installEventFilter(this);
+    m_raise.setInterval(kRaiseEveryMs);
+    connect(&m_raise, &QTimer::timeout, this, &THintForm::raiseOverNewWindows);
     FormCreate();
 }
 
@@ -54,8 +62,27 @@ void THintForm::FormCreate()
 void THintForm::setHintText(const QString& text)
 {
     HintText = text;
-    if (isVisible())
+    if (isVisible()) {
         FormShow(); // a newer reminder replaces the one on show
+        keepRaisedForAWhile();
+    }
+}
+
+void THintForm::keepRaisedForAWhile()
+{
+    m_raisingFor.start();
+    m_raise.start();
+}
+
+void THintForm::raiseOverNewWindows()
+{
+    if (!isVisible() || m_raisingFor.elapsed() > kKeepRaisedMs) {
+        m_raise.stop();
+        return;
+    }
+    raise();
+    if (!isActiveWindow())
+        activateWindow();
 }
 
 void THintForm::FormShow()
@@ -74,6 +101,10 @@ void THintForm::setVisible(bool visible)
             move(screen->availableGeometry().center() - rect().center());
     }
     QDialog::setVisible(visible);
+    if (visible)
+        keepRaisedForAWhile();
+    else
+        m_raise.stop();
 }
 
 void THintForm::showEvent(QShowEvent* event)

@@ -4,6 +4,8 @@
 #include "TaskScheduler.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,7 +51,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // For a while after each showing, and after a newer reminder replaced
+    // the text, the window is raised (and given the focus) again and again:
+    // the programs and documents that tasks of the same minute open map
+    // their windows after it, over it. Then it is a normal window again.
+    void keepRaisedForAWhile();
+    void raiseOverNewWindows();
+
     std::unique_ptr<Ui::THintForm> m_ui;
+    QTimer m_raise;
+    QElapsedTimer m_raisingFor;
 };
 
 } // namespace lumet

@@ -4,6 +4,7 @@
 #include "TaskLine.h"
 #include "TaskWizardPath.h"
 #include "platform/FileOpenDialog.h"
+#include "shared/ChooserFolder.h"
 #include "ui_TaskForm.h"
 
 #include <QAbstractSpinBox>
@@ -491,11 +492,23 @@ void TTaskForm::EditFileChange()
     m_ui->ButtonNext->setEnabled(!m_ui->EditFile->text().isEmpty());
 }
 
+QString TTaskForm::chooseFile(const QString& field, const QString& filter, QString& last,
+                              const QString& preferred)
+{
+    // The file in the field is the one chosen last for it (or the task's
+    // own, when editing one); else the last of this kind chosen in the run.
+    const QString path = m_services.openDialog->openFile(
+        this, filter, ChooserFolder(field.isEmpty() ? last : field, preferred));
+    if (!path.isEmpty())
+        last = path;
+    return path;
+}
+
 void TTaskForm::ButtonSelectFileClick()
 {
     if (!m_services.openDialog)
         return;
-    const QString path = m_services.openDialog->openFile(this, anyFileFilter(), QString());
+    const QString path = chooseFile(m_ui->EditFile->text(), anyFileFilter(), m_lastFile, QString());
     if (!path.isEmpty())
         m_ui->EditFile->setText(path);
 }
@@ -528,7 +541,8 @@ void TTaskForm::ButtonOpenMusicClick()
 {
     if (!m_services.openDialog)
         return;
-    const QString path = m_services.openDialog->openFile(this, soundFileFilter(), QString());
+    const QString path =
+        chooseFile(m_ui->EditMusic->text(), soundFileFilter(), m_lastSound, MusicFolder());
     if (!path.isEmpty())
         m_ui->EditMusic->setText(path);
 }
@@ -594,7 +608,8 @@ void TTaskForm::ButtonOpenHintMusicClick()
 {
     if (!m_services.openDialog)
         return;
-    const QString path = m_services.openDialog->openFile(this, soundFileFilter(), QString());
+    const QString path =
+        chooseFile(m_ui->EditHintMusic->text(), soundFileFilter(), m_lastSound, MusicFolder());
     if (!path.isEmpty())
         m_ui->EditHintMusic->setText(path);
 }

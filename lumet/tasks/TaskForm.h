@@ -101,10 +101,17 @@ private:
     void fillFromLine();
     void setRingItem(QComboBox* combo, const QString& reference);
     void updateHintSoundControls();
+    // The file dialog opened where `field`'s file, or else `last`, lies
+    // (`preferred`, else home, when neither's folder is there); a chosen
+    // file becomes `last`. Empty when cancelled.
+    QString chooseFile(const QString& field, const QString& filter, QString& last,
+                       const QString& preferred);
 
     std::unique_ptr<Ui::TTaskForm> m_ui;
     TaskFormServices m_services;
     bool m_finish = false; // ButtonNext reads "Finish" and carries OK
+    QString m_lastFile;    // the program or document chosen last
+    QString m_lastSound;   // the alarm or reminder sound chosen last
 };
 
 } // namespace lumet

@@ -287,6 +287,7 @@ void X11StageDesktop::makeDesktopWindow(QWindow* window)
     XChangeProperty(display, id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&desktopType), 1);
     X11WindowHints().skipTaskbar(window);
+    X11WindowHints::offerMoveOnly(window);
     XFlush(display);
     m_layerKeeper = std::make_unique<X11DesktopLayerKeeper>(id);
     keepAboveNativeDesktop(window);

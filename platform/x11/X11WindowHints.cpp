@@ -8,7 +8,18 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
+
+namespace {
+
+// The layout of _MOTIF_WM_HINTS: flags, functions, decorations, input mode,
+// status, each a 32-bit item.
+constexpr long kHintsFunctions = 1L << 0;
+constexpr long kHintsDecorations = 1L << 1;
+constexpr long kFunctionMove = 1L << 2;
+
+} // namespace
 
 void X11WindowHints::skipTaskbar(QWindow* window)
 {
@@ -61,5 +72,24 @@ void X11WindowHints::skipTaskbar(QWindow* window)
         XSendEvent(display, DefaultRootWindow(display), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
+    XFlush(display);
+}
+
+void X11WindowHints::offerMoveOnly(QWindow* window)
+{
+    if (!window || !window->handle())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    // Qt names no functions for a frameless window, which window managers
+    // read as all of them: Close among them, so Alt+F4 or the window menu
+    // would reach the window. Move stays, as the window moves itself.
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const std::array<long, 5> value{kHintsFunctions | kHintsDecorations, kFunctionMove, 0, 0, 0};
+    XChangeProperty(display, static_cast<::Window>(window->winId()), hints, hints, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(value.data()),
+                    static_cast<int>(value.size()));
     XFlush(display);
 }

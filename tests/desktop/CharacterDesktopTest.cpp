@@ -338,8 +338,10 @@ TEST_F(CharacterDesktop, hugeMovieGetsAStageNoLargerThanTheMonitor)
 
     const qint64 pid = startLumetPid();
     ASSERT_GT(pid, 0);
+    // As high as the screen: at its top, so that none of it is cut off.
     const QSize fitted(768, 768);
-    EXPECT_TRUE(stageShownAt(pid, QRect(defaultCorner(fitted), fitted))) << describeStage(pid);
+    EXPECT_TRUE(stageShownAt(pid, QRect(QPoint(defaultCorner(fitted).x(), 0), fitted)))
+        << describeStage(pid);
 }
 
 // The tray menu answers while a message box is up, showing every command

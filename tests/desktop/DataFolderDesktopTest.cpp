@@ -268,6 +268,11 @@ TEST_F(DataFolderDesktop, twoUsersOfOneReadOnlyProgramFolderKeepTheirOwnFiles)
     EXPECT_EQ(storedString(m_user, SettingsKeys::ApplicationDir), program);
     EXPECT_EQ(storedString(m_user, SettingsKeys::ScreenSaverFile),
               program + QStringLiteral("ScreenSaver/Bubbles.swf"));
+    // The folder that the Lumet page names is there for the user's own
+    // characters, empty.
+    const QDir characters(m_user.lumetData() + QStringLiteral("Lumets"));
+    EXPECT_TRUE(characters.exists());
+    EXPECT_TRUE(characters.isEmpty());
     const QString firstList = m_user.lumetData() + QStringLiteral("ScreenSaver.lit");
     ASSERT_TRUE(writeFile(firstList, readFile(firstList) + "/home/ann/own.swf\r\n"));
     const QByteArray firstUsersList = readFile(firstList);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -44,6 +45,15 @@ protected:
         return std::nullopt;
     }
 
+    // The place of `window` in the window manager's stacking order, bottom
+    // first; -1 when it is not managed.
+    int stackIndex(quint32 window) const
+    {
+        const std::vector<quint32> order = m_desktop->stacking();
+        const auto at = std::find(order.begin(), order.end(), window);
+        return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+    }
+
     bool ended() const
     {
         return m_probe->state() == QProcess::NotRunning ||
@@ -77,6 +87,48 @@ TEST_F(HintWindowDesktop, showsTheLinesCentredAndTheLinkClosesIt)
     ASSERT_TRUE(m_desktop->waitUntil([&] { return ended(); }));
     EXPECT_EQ(m_probe->exitCode(), 0);
     EXPECT_TRUE(m_desktop->programLog(m_probe).contains(QStringLiteral("closed")));
+}
+
+// A program started by a task of the same minute maps its window after the
+// reminder, over it: the reminder comes back on top once that window is up,
+// and is still a normal window, which the user can put something above
+// later.
+TEST_F(HintWindowDesktop, comesBackOverAProgramWindowThatAppearsAfterItThenStaysNormal)
+{
+    const Window hint = *shown();
+    const QString title = QStringLiteral("a program of the same minute");
+    QProcess* program = m_desktop->startProgram(
+        QStringLiteral("xmessage"), {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                                     QStringLiteral("500x400+262+184"), title});
+    ASSERT_TRUE(program);
+    // xmessage names no process on its window: found by its title.
+    std::optional<Window> other;
+    ASSERT_TRUE(m_desktop->waitUntil([&] {
+        for (const Window& w : m_desktop->windows())
+            if (w.viewable && w.name == title && stackIndex(w.id) >= 0)
+                other = w;
+        return other.has_value();
+    })) << m_desktop->programLog(program).toStdString();
+
+    EXPECT_TRUE(m_desktop->waitUntil([&] { return stackIndex(hint.id) > stackIndex(other->id); }))
+        << "the reminder stays under the program's window";
+    EXPECT_FALSE(shown()->netWmState.contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+
+    // Not on top for good: a while later the program's window can be
+    // brought over it and stays there (for eight of the reminder's looks).
+    int aboveSince = 0;
+    EXPECT_TRUE(m_desktop->waitUntil(
+        [&] {
+            if (stackIndex(other->id) > stackIndex(hint.id))
+                return ++aboveSince >= 4;
+            aboveSince = 0;
+            m_desktop->runTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowactivate"), QString::number(other->id)});
+            return false;
+        },
+        60000, 500))
+        << "the reminder keeps itself on top";
+    EXPECT_FALSE(ended());
 }
 
 struct DragCase

@@ -309,6 +309,10 @@ TEST_F(CharacterCommandsTest, selectLumetFileShowsTheChosenFileWithTheDialogRule
         startWith("\"LumetFile\"=\"" + m_library.toUtf8() +
                   "b.swf\"\r\n\"Left\"=dword:000003e8\r\n\"Top\"=dword:000002bc"); // 1000, 700
     ASSERT_EQ(items(*form), library(1));
+    // The stored corner left the first character partly off the screen: the
+    // start brought it fully on, and its corner is the one the next takes.
+    const QRect before = stageRect(*form);
+    ASSERT_EQ(before.bottomRight(), QPoint(1023, 767));
 
     std::vector<Snapshot> whileUp;
     m_openDialog.onShow = [&] { whileUp.push_back(snapshot(*form)); };
@@ -325,9 +329,9 @@ TEST_F(CharacterCommandsTest, selectLumetFileShowsTheChosenFileWithTheDialogRule
     EXPECT_TRUE(form->ShowLumet);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(items(*form), library(-1));
-    // The stored corner would leave it reaching past the right and bottom:
-    // it fits the screen, so it is pulled fully onto it.
-    EXPECT_EQ(stageRect(*form), QRect(1024 - 400, 768 - 100, 400, 100));
+    // At that corner it would reach past the right: it fits the screen, so
+    // it is pulled fully onto it.
+    EXPECT_EQ(stageRect(*form), QRect(1024 - 400, before.top(), 400, 100));
 
     // A library file chosen through the dialog checks no item either.
     m_openDialog.answer = m_library + QStringLiteral("a.swf");

@@ -258,6 +258,28 @@ TEST_F(MainFormTest, exitStoresTheFourValuesAndRemovesTheBackdrop)
     EXPECT_EQ(storedInteger(AlarmClock), 1);
 }
 
+// A close request of the window manager (Alt+F4, its window menu) reaches
+// the stage as a close event: the character stays, lumet runs on and stores
+// nothing; "Exit" afterwards still ends it.
+TEST_F(MainFormTest, aCloseRequestOfTheWindowManagerIsIgnored)
+{
+    writeSettingsOfThisFolder("\"Left\"=dword:00000064\r\n\"Top\"=dword:00000032");
+    auto form = startForm();
+    int closed = 0;
+    QObject::connect(form.get(), &lumet::TMainForm::closed, form.get(), [&closed] { ++closed; });
+    const QByteArray before = m_storage.content;
+
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(form->isClosed());
+    EXPECT_EQ(m_storage.content, before);
+    EXPECT_TRUE(form->MExit->isEnabled());
+
+    form->MExit->trigger();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(form->isClosed());
+}
+
 // Start and exit on the real settings file under LUMET_STEP_ROOT, as the test
 // below has them killed, in a process of its own. The stored character is
 // missing, so the four values all change: it is hidden, forgotten and moved.

@@ -718,6 +718,26 @@ TEST_F(SettingsDialog, everyWriterOfOneOpeningLeavesTheFileByteForByte)
         << m_messages.shown.join(QLatin1Char('|')).toStdString();
 }
 
+// The movie chooser opens where the selected movie lies; with an empty
+// list, or a selected movie whose folder has gone, at home rather than in
+// the program's working folder.
+TEST_F(SettingsDialog, theMovieDialogOpensWhereTheSelectedMovieLiesElseAtHome)
+{
+    writeSettings("");
+    writeList({});
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("n"))));
+    auto form = startDialog();
+    m_openDialog.answer = m_dir.filePath(QStringLiteral("n/ALPHA2.SWF"));
+    click(form.get(), "SpeedButtonAddFile");
+    click(form.get(), "SpeedButtonAddFile");
+    writeList({QStringLiteral("/gone/away.swf")});
+    form = startDialog();
+    click(form.get(), "SpeedButtonAddFile");
+    EXPECT_EQ(
+        m_openDialog.folders,
+        QStringList({QDir::homePath(), m_dir.filePath(QStringLiteral("n")), QDir::homePath()}));
+}
+
 TEST_F(SettingsDialog, listButtonsKeepThePathLabelInStep)
 {
     writeSettings("");

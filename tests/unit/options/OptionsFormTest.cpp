@@ -4,6 +4,7 @@
 #include "OptionsFixture.h"
 #include "lumet/options/UpDown.h"
 #include "support/CaseName.h"
+#include "support/MusicFolderScope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -384,20 +385,55 @@ TEST_F(OptionsFormTest, withoutTheSoundLibraryTheListsStayEmptyAndPlaySaysSo)
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Failed to load 'Sound.dll'."));
 }
 
+// Without a music file, or with one whose folder has gone, the music
+// dialog opens in the user's music folder (XDG_MUSIC_DIR), else at home;
+// never in the program's working folder.
+TEST_F(OptionsFormTest, theMusicDialogOpensInTheMusicFolderElseAtHome)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray musicFile;
+        bool musicFolderThere;
+        QString expected;
+    };
+    const QString tunes = m_dir.filePath(QStringLiteral("Tunes"));
+    const Case cases[] = {
+        {"no music file", QByteArray(), true, tunes},
+        {"its folder gone", "/gone/noon.mp3", true, tunes},
+        {"no music folder", QByteArray(), false, QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        const MusicFolderScope music(tunes, c.musicFolderThere);
+        if (!c.musicFolderThere)
+            QDir(tunes).removeRecursively();
+        writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockMusicFile\"=\"" + c.musicFile +
+                      "\"\r\n");
+        openDialog.folders.clear();
+        auto form = open();
+        showPage(*form, OptionsControls(*form).TabSheet3);
+        click(OptionsControls(*form).ButtonOpenClockMusic);
+        EXPECT_EQ(openDialog.folders, QStringList{c.expected}) << c.what;
+    }
+}
+
 TEST_F(OptionsFormTest, theMusicFileComesFromTheOpenDialogWithAnyFileAllowed)
 {
-    writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockMusicFile\"=\"/music/noon.mp3\"\r\n");
+    const QString noon = m_dir.filePath(QStringLiteral("music/noon.mp3"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(noon).path()));
+    writeSettings("\"AlarmClock\"=dword:00000001\r\n\"ClockMusicFile\"=\"" + noon.toUtf8() +
+                  "\"\r\n");
     auto form = open();
     const OptionsControls ui(*form);
     showPage(*form, ui.TabSheet3);
 
     click(ui.ButtonOpenClockMusic); // cancelled
-    EXPECT_EQ(ui.EditClickMusic->text(), QStringLiteral("/music/noon.mp3"));
+    EXPECT_EQ(ui.EditClickMusic->text(), noon);
     ASSERT_EQ(openDialog.filters.size(), 1);
     EXPECT_EQ(
         openDialog.filters.first(),
         QStringLiteral("wave files and mp3 files(*.wav;*.mp3)|*.wav;*.mp3|any files(*.*)|*.*"));
-    EXPECT_EQ(openDialog.folders.first(), QStringLiteral("/music"));
+    EXPECT_EQ(openDialog.folders.first(), QFileInfo(noon).path());
 
     openDialog.answer = QStringLiteral("/sounds/bell.ogg");
     click(ui.ButtonOpenClockMusic);

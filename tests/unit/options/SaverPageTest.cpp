@@ -44,6 +44,24 @@ protected:
     }
 };
 
+// The movie chooser opens at home first, then where the movie chosen last
+// lies, also at the next showing of the dialog.
+TEST_F(SaverPageTest, theMovieDialogOpensAtHomeThenWhereTheLastMovieLay)
+{
+    const QString movie = m_dir.filePath(QStringLiteral("movies/a.swf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(movie).path()));
+    writeFile(movie, "FWS");
+    auto form = openOnPage();
+    openDialog.answer = movie;
+    click(OptionsControls(*form).ButtonAddScreenFile);
+    click(OptionsControls(*form).OkButton);
+    form->show();
+    showPage(*form, OptionsControls(*form).TabSheet2);
+    openDialog.answer.clear();
+    click(OptionsControls(*form).ButtonAddScreenFile);
+    EXPECT_EQ(openDialog.folders, QStringList({QDir::homePath(), QFileInfo(movie).path()}));
+}
+
 TEST_F(SaverPageTest, theListButtonsEditTheListAndOnlyOkSavesIt)
 {
     writeFile(movieListPath(), "/m/b.swf\r\n/m/d.swf\r\n");

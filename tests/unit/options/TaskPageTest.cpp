@@ -87,6 +87,35 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"unknown cycle is empty", "1,9,Odd,8,,10,11,,", 9, "Odd", "", "10:11", "Hint"}),
     caseName<RowCase>);
 
+// Titles and cycles longer than their columns are cut; the columns keep
+// their widths and each cell's tip holds its full text, also after the task
+// was changed.
+TEST_F(TaskPageTest, eachCellsTipHoldsItsFullTextAndTheColumnsKeepTheirWidths)
+{
+    auto form = openWith("1,3,Run my script and tidy the downloads,2,1,12,30,/usr/bin/tidy,\r\n");
+    QTreeWidget* view = OptionsControls(*form).ListViewTask;
+    const auto tips = [&] {
+        QStringList texts;
+        for (int column = 1; column < 5; ++column)
+            texts.append(view->topLevelItem(0)->toolTip(column));
+        return texts;
+    };
+    EXPECT_EQ(tips(), (QStringList{"Run my script and tidy the downloads", "Every week,Monday",
+                                   "12:30", "Run program"}));
+    // The last column reaches to the view's edge.
+    QList<int> widths;
+    for (int column = 0; column < 4; ++column)
+        widths.append(view->columnWidth(column));
+    EXPECT_EQ(widths, (QList<int>{25, 100, 100, 60}));
+
+    select(*form, 0);
+    whenModalShows<lumet::TTaskForm>([](lumet::TTaskForm* wizard) {
+        finishTurnOffTask(wizard, QStringLiteral("Late"), 23, 59);
+    });
+    click(OptionsControls(*form).ButtonTaskModify);
+    EXPECT_EQ(tips(), (QStringList{"Late", "Every day", "23:59", "Shutdown"}));
+}
+
 TEST_F(TaskPageTest, addedTaskIsAppendedUnselectedAndSavedByOk)
 {
     const QByteArray before = "0,2,Later,1,,1,2,,\r\n";

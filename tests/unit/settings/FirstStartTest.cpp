@@ -167,6 +167,24 @@ TEST_F(FirstStartTest, BuildsTheUsersListAndWritesTheSevenValuesInOneReplace)
     EXPECT_FALSE(m_key->ValueExists(ClockSound));
 }
 
+// The Lumet page names the user's character folder: the first start makes
+// it, empty and the user's alone, and leaves one that is there as it is.
+TEST_F(FirstStartTest, MakesTheUsersCharacterFolderEmpty)
+{
+    const QString characters = m_dataDir + QStringLiteral("Lumets");
+    setUp(m_programDir);
+    ASSERT_TRUE(QFileInfo(characters).isDir());
+    EXPECT_TRUE(QDir(characters).isEmpty());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(characters).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Another program folder later: the user's characters stay.
+    touch(characters + QStringLiteral("/mine.swf"), "FWS");
+    setUp(m_dir.path() + QStringLiteral("/other/"));
+    EXPECT_EQ(readFile(characters + QStringLiteral("/mine.swf")), QByteArray("FWS"));
+}
+
 // What the setup makes of a list the user already has.
 struct KeptListCase
 {

@@ -53,19 +53,59 @@ INSTANTIATE_TEST_SUITE_P(
                       {10, 769},
                       {100, 100},
                       {10, 50, 100, 100}},
-        // On the edge is still on the screen.
-        PlacementCase{"startupLeftOnTheEdge",
+        // A corner on the edge leaves the stage on no monitor: the default
+        // corner, both ways.
+        PlacementCase{"startupOnTheEdgeIsOnNoMonitor",
                       StageRule::Startup,
                       {1024, 768},
                       {100, 100},
-                      {1024, 768, 100, 100}},
-        // Reaching past the edge is not pulled back at start-up ...
-        PlacementCase{"startupPastTheEdgeStays",
+                      {874, 50, 100, 100}},
+        PlacementCase{"startupLeftOfTheScreenIsOnNoMonitor",
+                      StageRule::Startup,
+                      {-500, 300},
+                      {100, 100},
+                      {874, 50, 100, 100}},
+        // Reaching past the edge, it is brought fully onto its monitor at
+        // start-up, by one pixel on it as by most of it ...
+        PlacementCase{"startupPastTheEdgeComesFullyOn",
                       StageRule::Startup,
                       {1000, 700},
                       {200, 200},
-                      {1000, 700, 200, 200}},
-        // ... but is by the menu rule ...
+                      {824, 568, 200, 200}},
+        PlacementCase{"startupOnePixelOnComesFullyOn",
+                      StageRule::Startup,
+                      {1023, -99},
+                      {100, 100},
+                      {924, 0, 100, 100}},
+        // ... unless it is larger than the monitor: then it stays.
+        PlacementCase{"startupLargerThanTheMonitorStays",
+                      StageRule::Startup,
+                      {100, 100},
+                      {1200, 900},
+                      {100, 100, 1200, 900}},
+        // The left of two monitors unplugged: a corner that was on it comes
+        // back at the default corner of the one left.
+        PlacementCase{"startupOnARemovedMonitorGoesToTheDefaultCorner",
+                      StageRule::Startup,
+                      {100, 400},
+                      {160, 180},
+                      {1024 + 1280 - 210, 50, 160, 180},
+                      {QRect(1024, 0, 1280, 768)}},
+        // A gap in the layout: above the lower monitor, right of the other.
+        PlacementCase{"startupInAGapGoesToTheDefaultCorner",
+                      StageRule::Startup,
+                      {1500, 0},
+                      {160, 180},
+                      {1280 - 210, 50, 160, 180},
+                      {QRect(0, 0, 1280, 1024), QRect(1280, 200, 1024, 768)}},
+        // Half off the other monitor, it comes fully onto that one.
+        PlacementCase{"twoMonitorsStartupHalfOffComesOntoItsMonitor",
+                      StageRule::Startup,
+                      {1200, 900},
+                      {160, 180},
+                      {1280 - 160, 1024 - 180, 160, 180},
+                      kTwoMonitors},
+        // ... and is pulled back by the menu rule ...
         PlacementCase{
             "menuPullsBackInside", StageRule::Menu, {1000, 700}, {200, 200}, {824, 568, 200, 200}},
         PlacementCase{

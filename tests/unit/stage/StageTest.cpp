@@ -192,13 +192,13 @@ TEST_F(StageTest, onlyAMovieThatMayMakeSoundGetsAnAudioOutput)
     EXPECT_FALSE(m_view->audioOutput);
 }
 
-TEST_F(StageTest, stageOffTheScreenOrAnUnreadableScreenStillBuilds)
+TEST_F(StageTest, stagePartlyOffTheScreenComesOnAndAnUnreadableScreenStillBuilds)
 {
     m_desktop.unreadable = true;
     m_stage->setCorner({-20, 700});
-    // Start-up leaves a stored corner past the edge as it is.
+    // Start-up brings a stored corner past the edge fully onto the screen.
     m_stage->PlaceStage(StageRule::Startup, TSwfInfo{}); // no size: 210 x 210
-    EXPECT_EQ(stageRect(), QRect(-20, 700, 210, 210));
+    EXPECT_EQ(stageRect(), QRect(0, 768 - 210, 210, 210));
     m_stage->BuildStage();
     const QImage backdrop(m_stage->BackdropFile(), "JPEG");
     ASSERT_EQ(backdrop.size(), QSize(210, 210));
@@ -230,10 +230,11 @@ TEST_F(StageTest, placeSetsTheStageRectangleFromTheHeaderAndTheScreen)
     m_stage->PlaceStage(StageRule::Menu, noSize);
     EXPECT_EQ(stageRect(), QRect(1280 - 210, 1024 - 210, 210, 210));
 
-    // A header that declares more than the screen holds.
+    // A header that declares more than the screen holds: as high as the
+    // screen, so not 50 down from its top.
     m_stage->setCorner({-1, -1});
     m_stage->PlaceStage(StageRule::Startup, movieOfSize(8000, 8000));
-    EXPECT_EQ(stageRect(), QRect(1280 - 1024 - 50, 50, 1024, 1024));
+    EXPECT_EQ(stageRect(), QRect(1280 - 1024 - 50, 0, 1024, 1024));
 }
 
 TEST_F(StageTest, hugeMovieFitsTheMonitorItsCornerIsOn)
@@ -245,7 +246,7 @@ TEST_F(StageTest, hugeMovieFitsTheMonitorItsCornerIsOn)
 
     m_stage->setCorner({-1, -1});
     m_stage->PlaceStage(StageRule::Startup, movieOfSize(8000, 8000));
-    EXPECT_EQ(stageRect(), QRect(800 + 1024 - 768 - 50, 50, 768, 768));
+    EXPECT_EQ(stageRect(), QRect(800 + 1024 - 768 - 50, 0, 768, 768));
 
     m_stage->setCorner({10, 10});
     m_stage->PlaceStage(StageRule::Menu, movieOfSize(8000, 8000));

@@ -5,12 +5,15 @@
 #include "lumet/tasks/TaskLine.h"
 #include "platform/fake/FakeFileOpenDialog.h"
 #include "support/CaseName.h"
+#include "support/MusicFolderScope.h"
 #include "ui_TaskForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +61,15 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
     }
     static void next(lumet::TTaskForm& form) { click(form.ui().ButtonNext); }
+    // Chooses the kind of task, names it and goes on to its own page.
+    static void toPageAfterTheTitle(lumet::TTaskForm& form, QAbstractButton* kind)
+    {
+        click(kind);
+        next(form);
+        type(form.ui().EditTitle, QStringLiteral("Task"));
+        for (int i = 0; i < 3; ++i)
+            next(form);
+    }
     static void type(QWidget* box, const QString& text)
     {
         box->setFocus();
@@ -331,6 +343,59 @@ TEST_F(TaskFormTest, programPageNeedsAFile)
     EXPECT_EQ(form->currentPage(), 8);
     click(ui.ButtonBack);
     EXPECT_EQ(form->currentPage(), 4);
+}
+
+// The one file dialog of the wizard opens in the folder of the file chosen
+// last for the same kind of task, never in the program's working folder:
+// at first in the home folder for a program, in the music folder for a
+// sound (the home folder when that is missing).
+TEST_F(TaskFormTest, fileDialogsOpenWhereTheLastFileLayElseInTheMusicOrHomeFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const MusicFolderScope music(root.filePath(QStringLiteral("Tunes")));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("bin"))));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("sounds"))));
+
+    auto form = open();
+    lumet::Ui::TTaskForm& ui = form->ui();
+    toPageAfterTheTitle(*form, ui.RadioAction3);
+    ASSERT_EQ(form->currentPage(), 4);
+    dialog.answer = root.filePath(QStringLiteral("bin/tool"));
+    click(ui.ButtonSelectFile);
+    click(ui.ButtonSelectFile);
+    EXPECT_EQ(dialog.folders,
+              QStringList({QDir::homePath(), root.filePath(QStringLiteral("bin"))}));
+
+    // A new alarm task: its sound starts in the music folder, then where
+    // the sound chosen last lies, even after the field was cleared.
+    dialog.folders.clear();
+    form = open();
+    lumet::Ui::TTaskForm& alarm = form->ui();
+    toPageAfterTheTitle(*form, alarm.RadioAction4);
+    ASSERT_EQ(form->currentPage(), 5);
+    click(alarm.RadioClockMusic);
+    dialog.answer = root.filePath(QStringLiteral("sounds/bell.mp3"));
+    click(alarm.ButtonOpenMusic);
+    alarm.EditMusic->clear();
+    dialog.answer.clear();
+    click(alarm.ButtonOpenMusic);
+    EXPECT_EQ(dialog.folders, QStringList({root.filePath(QStringLiteral("Tunes")),
+                                           root.filePath(QStringLiteral("sounds"))}));
+}
+
+TEST_F(TaskFormTest, soundDialogOpensAtHomeWithoutAMusicFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const MusicFolderScope music(root.filePath(QStringLiteral("gone")), false);
+    auto form = open();
+    lumet::Ui::TTaskForm& ui = form->ui();
+    toPageAfterTheTitle(*form, ui.RadioAction4);
+    ASSERT_EQ(form->currentPage(), 5);
+    click(ui.RadioClockMusic);
+    click(ui.ButtonOpenMusic);
+    EXPECT_EQ(dialog.folders, QStringList{QDir::homePath()});
 }
 
 class TaskCancel : public TaskFormTest, public ::testing::WithParamInterface<int>
