@@ -32,13 +32,15 @@ protected:
 
 TEST_F(ReminderTaskDesktop, aReminderOfTheSameMinuteEndsOverTheProgramsWindow)
 {
-    // The program: a script that opens a window of its own.
+    // The program: a script that opens a window of its own. It inherits
+    // lumet's standard error, which the session judges: Xt's font warnings
+    // are the script's, not lumet's.
     const QString title = QStringLiteral("window of a task");
     const QString script = m_desktop.root() + QStringLiteral("/open-a-window");
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\nexec xmessage -title '" + title.toUtf8() +
-               "' -geometry 500x400+262+184 '" + title.toUtf8() + "'\n");
+               "' -geometry 500x400+262+184 '" + title.toUtf8() + "' 2>/dev/null\n");
     file.close();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
