@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RuffleShockwaveFlash.h"
 
-#include "ControllerMovie.h"
+#include "FrameWatcher.h"
 #include "PlayerPage.h"
-#include "SwfWriter.h"
 #include "platform/web/RuffleView.h"
 
 #include <QFileInfo>
@@ -20,7 +19,7 @@ namespace {
 
 constexpr int kNameLength = 24;
 
-// The controller reports every tick; a page that has been silent for a few
+// The watcher reports every tick; a page that has been silent for a few
 // ticks (frozen, hung) is not playing anything.
 int silenceLimitMs(double frameRate)
 {
@@ -89,45 +88,44 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     if (m_rendererGone)
         makeView();
 
-    const QUrl base = QUrl::fromLocalFile(m_webDir);
+    const QUrl pageBase = QUrl::fromLocalFile(m_webDir);
     const auto summary = readMovieSummary(path);
     if (!summary) {
-        m_view->loadPage(kBlankPage, base);
+        m_view->loadPage(kBlankPage, pageBase);
         return;
     }
     m_summary = *summary;
     m_token = randomName(kNameLength);
-    const QString movieUrl =
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QFileInfo file(path);
 
     PlayerPageSpec page;
     page.nonce = randomName(kNameLength);
     page.token = m_token;
     page.menu = m_menu;
     page.background = m_background;
+    page.movieUrl = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // Parts, variables and sounds named relatively come from beside the
+    // movie, as when it plays alone.
+    page.baseUrl = QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/'))
+                       .toString(QUrl::FullyEncoded);
     if (m_summary.actionScript3) {
         m_mode = Mode::Direct;
-        page.movieUrl = movieUrl;
     } else {
-        m_mode = Mode::Controller;
+        m_mode = Mode::Watched;
         m_callback = randomName(kNameLength);
-        ControllerSpec controller;
-        controller.target = m_summary;
-        controller.targetUrl = movieUrl;
-        controller.callbackName = m_callback;
-        controller.loop = m_loop;
-        m_controllerLoop = m_loop;
-        controller.background = m_background;
-        try {
-            page.movieData = writeControllerMovie(controller);
-        } catch (const swfmake::WriteError&) {
-            // A stage or rate the format cannot hold: no movie of ours.
-            m_mode = Mode::None;
-            m_view->loadPage(kBlankPage, base);
-            return;
-        }
+        WatcherSpec watcher;
+        watcher.callbackName = m_callback;
+        watcher.loop = m_loop;
+        m_watcherLoop = m_loop;
+        // A name beside the player's own files that no file has: only the
+        // page answers it.
+        page.watcherUrl =
+            QUrl::fromLocalFile(m_webDir + randomName(kNameLength) + QStringLiteral(".swf"))
+                .toString(QUrl::FullyEncoded);
+        page.watcherData = writeWatcherMovie(watcher);
+        page.watchTag = watcherLoadTag(page.watcherUrl);
     }
-    m_view->loadPage(playerPageHtml(page), base);
+    m_view->loadPage(playerPageHtml(page), pageBase);
 }
 
 void RuffleShockwaveFlash::onConsole(const QString& line)
@@ -140,13 +138,13 @@ void RuffleShockwaveFlash::onConsole(const QString& line)
 
 void RuffleShockwaveFlash::onReport(const PageReport& report)
 {
-    if (m_mode == Mode::Controller && report.kind == PageReport::Frame) {
+    if (m_mode == Mode::Watched && report.kind == PageReport::Frame) {
         m_frame = report.frame;
         m_changed = report.changed;
         m_sinceReport.start();
-        // A loop switched before the controller could answer.
-        if (!m_ready && m_loop != m_controllerLoop)
-            sendOp(static_cast<int>(m_loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
+        // A loop switched before the watcher could answer.
+        if (!m_ready && m_loop != m_watcherLoop)
+            sendOp(static_cast<int>(m_loop ? WatcherOp::LoopOn : WatcherOp::LoopOff));
         setReady();
     } else if (m_mode == Mode::Direct && report.kind == PageReport::Loaded && !m_ready) {
         m_clock.start();
@@ -203,7 +201,7 @@ void RuffleShockwaveFlash::armLoopEnd()
 int RuffleShockwaveFlash::FrameNum() const
 {
     switch (m_mode) {
-    case Mode::Controller:
+    case Mode::Watched:
         return m_frame > 0 ? m_frame - 1 : -1;
     case Mode::Direct: {
         if (!m_ready)
@@ -229,7 +227,7 @@ int RuffleShockwaveFlash::TotalFrames() const
 bool RuffleShockwaveFlash::IsPlaying() const
 {
     switch (m_mode) {
-    case Mode::Controller:
+    case Mode::Watched:
         if (m_frame == 0 || m_sinceReport.elapsed() > silenceLimitMs(m_summary.frameRate))
             return false;
         // One frame never changes, yet the movie runs.
@@ -244,8 +242,8 @@ bool RuffleShockwaveFlash::IsPlaying() const
 
 void RuffleShockwaveFlash::Play()
 {
-    if (m_mode == Mode::Controller) {
-        sendOp(static_cast<int>(ControllerOp::Play));
+    if (m_mode == Mode::Watched) {
+        sendOp(static_cast<int>(WatcherOp::Play));
     } else if (m_mode == Mode::Direct && m_ready && !IsPlaying()) {
         m_view->runScript(QStringLiteral(
             "(function(){var p=document.querySelector(\"ruffle-player\");if(p)p.play();})()"));
@@ -261,8 +259,8 @@ void RuffleShockwaveFlash::SetLoop(bool loop)
     if (loop == m_loop)
         return;
     m_loop = loop;
-    if (m_mode == Mode::Controller) {
-        sendOp(static_cast<int>(loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
+    if (m_mode == Mode::Watched) {
+        sendOp(static_cast<int>(loop ? WatcherOp::LoopOn : WatcherOp::LoopOff));
     } else if (m_mode == Mode::Direct && m_clockRunning) {
         if (loop) {
             m_loopEnd.stop();
