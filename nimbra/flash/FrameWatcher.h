@@ -25,7 +25,7 @@ enum class WatcherOp
 };
 
 // The watcher's level.
-constexpr int kWatcherLevel = 1048575;
+constexpr int kWatcherLevel = 16000;
 
 struct WatcherSpec
 {

@@ -2,6 +2,7 @@
 #include "RuffleShockwaveFlash.h"
 
 #include "FrameWatcher.h"
+#include "LevelZeroLoad.h"
 #include "PlayerPage.h"
 #include "platform/web/RuffleView.h"
 
@@ -82,6 +83,7 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     m_mode = Mode::None;
     m_ready = false;
     m_frame = 0;
+    m_total = 0;
     m_changed = false;
     m_clockRunning = false;
     m_loopEnd.stop();
@@ -106,9 +108,9 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     page.movieUrl = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
     // Parts, variables and sounds named relatively come from beside the
     // movie, as when it plays alone.
-    page.baseUrl = QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/'))
-                       .toString(QUrl::FullyEncoded);
-    if (m_summary.actionScript3) {
+    page.baseUrl =
+        QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
+    if (m_summary.actionScript3 || fileLoadsIntoLevel0(path)) {
         m_mode = Mode::Direct;
     } else {
         m_mode = Mode::Watched;
@@ -140,6 +142,7 @@ void RuffleShockwaveFlash::onReport(const PageReport& report)
 {
     if (m_mode == Mode::Watched && report.kind == PageReport::Frame) {
         m_frame = report.frame;
+        m_total = report.total;
         m_changed = report.changed;
         m_sinceReport.start();
         // A loop switched before the watcher could answer.
@@ -221,7 +224,9 @@ int RuffleShockwaveFlash::FrameNum() const
 
 int RuffleShockwaveFlash::TotalFrames() const
 {
-    return m_ready ? m_summary.frameCount : 0;
+    if (!m_ready)
+        return 0;
+    return m_mode == Mode::Watched && m_total > 0 ? m_total : m_summary.frameCount;
 }
 
 bool RuffleShockwaveFlash::IsPlaying() const
@@ -231,7 +236,7 @@ bool RuffleShockwaveFlash::IsPlaying() const
         if (m_frame == 0 || m_sinceReport.elapsed() > silenceLimitMs(m_summary.frameRate))
             return false;
         // One frame never changes, yet the movie runs.
-        return m_changed || m_summary.frameCount == 1;
+        return m_changed || m_total == 1;
     case Mode::Direct:
         return m_ready && m_clockRunning && (m_loop || clockFrames() < m_endFrames);
     case Mode::None:

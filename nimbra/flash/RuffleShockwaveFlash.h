@@ -57,9 +57,9 @@ protected:
 private:
     enum class Mode
     {
-        None,       // no movie, or one that could not be read
-        Watched,    // ActionScript 1/2, with the frame watcher
-        Direct,     // ActionScript 3 on the clock
+        None,    // no movie, or one that could not be read
+        Watched, // ActionScript 1/2, with the frame watcher
+        Direct,  // ActionScript 3 on the clock
     };
 
     void makeView();
@@ -90,6 +90,7 @@ private:
 
     // The watcher's last report.
     int m_frame = 0; // 1-based, 0: none yet
+    int m_total = 0; // level 0's count: another movie's once one replaced it
     bool m_changed = false;
     QElapsedTimer m_sinceReport;
 

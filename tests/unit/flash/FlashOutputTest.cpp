@@ -119,7 +119,7 @@ TEST(FrameWatcherTest, LoadTagUsesOnlySwf4Actions)
     }
     ASSERT_EQ(length, t.size() - start);
     const QSet<int> swf4{ActionNot, ActionStringEquals, ActionGetProperty, ActionPush,
-                         ActionIf, ActionGetUrl2, ActionEnd};
+                         ActionIf,  ActionGetUrl2,      ActionEnd};
     QStringList pushed;
     for (qsizetype i = start; i < t.size();) {
         const int op = static_cast<unsigned char>(t[i]);
@@ -128,7 +128,8 @@ TEST(FrameWatcherTest, LoadTagUsesOnlySwf4Actions)
             ++i;
             continue;
         }
-        const int len = static_cast<unsigned char>(t[i + 1]) | static_cast<unsigned char>(t[i + 2]) << 8;
+        const int len = static_cast<unsigned char>(t[i + 1]) | static_cast<unsigned char>(t[i + 2])
+                                                                   << 8;
         const QByteArray payload = t.mid(i + 3, len);
         if (op == ActionPush) {
             for (qsizetype j = 0; j < payload.size();) {
