@@ -431,6 +431,12 @@ std::string describe(const QImage& img, const std::vector<Probe>& probes)
     return out;
 }
 
+// The program folder, another one (an older build's) when asked.
+QString appDir()
+{
+    return qEnvironmentVariable("LUMET_IDIOM_APP_DIR", QStringLiteral(LUMET_APP_DIR));
+}
+
 // The movie alone: Ruffle plays it by its URL with relative names resolved
 // against its folder, as a standalone player does.
 class BarePlayer
@@ -457,7 +463,7 @@ public:
                            ".createPlayer();document.body.appendChild(p);"
                            "p.load({url:'%1',base:'%2'});</script></body></html>")
                 .arg(url, base),
-            QUrl::fromLocalFile(QStringLiteral(LUMET_APP_DIR "/web/")));
+            QUrl::fromLocalFile(appDir() + QStringLiteral("/web/")));
     }
 
     QWebEngineView* view() { return &m_view; }
@@ -468,8 +474,7 @@ private:
 
 CreateShockwaveFlashFn libraryFactory()
 {
-    static QLibrary library(QStringLiteral(LUMET_APP_DIR "/") +
-                            QLatin1String(kShockwaveFlashLibrary));
+    static QLibrary library(appDir() + QLatin1Char('/') + QLatin1String(kShockwaveFlashLibrary));
     return reinterpret_cast<CreateShockwaveFlashFn>(library.resolve(kCreateShockwaveFlashSymbol));
 }
 
@@ -493,7 +498,8 @@ TEST_P(FlashIdiomTest, ControlEndsOnTheFrameAndPictureOfTheMovieAlone)
     window.resize(c.view);
     const CreateShockwaveFlashFn create = libraryFactory();
     ASSERT_NE(create, nullptr);
-    std::unique_ptr<TShockwaveFlash> flash(create(&window, LUMET_APP_DIR "/web/"));
+    std::unique_ptr<TShockwaveFlash> flash(
+        create(&window, qPrintable(appDir() + QStringLiteral("/web/"))));
     flash->resize(c.view);
     window.show();
     flash->SetMovie(movie);
