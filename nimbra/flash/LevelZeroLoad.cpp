@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kMaxBytes = 32 * 1024 * 1024;
@@ -21,18 +23,26 @@ constexpr int kActionPush = 0x96;
 constexpr int kGetUrl2LoadVariables = 0x80;
 const QByteArray kLevel0 = QByteArrayLiteral("_level0");
 
+// Up to kMaxBytes; a damaged stream still yields what came before the damage.
 QByteArray inflateAll(const char* data, qsizetype size)
 {
-    QByteArray out(kMaxBytes, Qt::Uninitialized);
+    QByteArray out;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return {};
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(size);
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(kMaxBytes);
-    inflate(&zs, Z_SYNC_FLUSH);
-    out.truncate(static_cast<qsizetype>(zs.total_out));
+    int result = Z_OK;
+    while (result == Z_OK && out.size() < kMaxBytes) {
+        const qsizetype done = out.size();
+        const qsizetype chunk =
+            std::min<qsizetype>(std::max<qsizetype>(done, 64 * 1024), kMaxBytes - done);
+        out.resize(done + chunk);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        zs.avail_out = static_cast<uInt>(chunk);
+        result = inflate(&zs, Z_SYNC_FLUSH);
+        out.resize(done + chunk - static_cast<qsizetype>(zs.avail_out));
+    }
     inflateEnd(&zs);
     return out;
 }
