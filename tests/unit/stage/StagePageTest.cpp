@@ -14,17 +14,30 @@ TEST(StageTemplate, carriesThePageElementsWithCrLfLines)
     ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.endsWith(QStringLiteral("\r\n")));
     EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
-    for (const char* part :
-         {"background=\"flashbg.jpg\"", "style=\"overflow:hidden\"", "topmargin=\"0\"",
-          "leftmargin=\"0\"", "ID=\"V1\"", "classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"",
-          "#version=6,0,29,0", "width=\"nWidth\" height=\"nHeight\"",
-          "<param name=\"movie\" value=\"iniflash.swf\">",
-          "<param name=\"quality\" value=\"high\">", "<param name=\"menu\" value=\"false\">",
-          // Parts named relatively come from beside the movie.
-          "<param name=\"base\" value=\".\">", "base=\".\"></embed>", "<embed src=\"iniflash.swf\"",
-          "type=\"application/x-shockwave-flash\"", "</embed>", "document.oncontextmenu=Click",
-          "document.onselectstart=Select", "ruffle/ruffle.js", "allowScriptAccess:false",
-          "autoplay:\"on\"", "splashScreen:false", "contextMenu:\"off\"", "letterbox:\"off\""})
+    for (const char* part : {"background=\"flashbg.jpg\"",
+                             "style=\"overflow:hidden\"",
+                             "topmargin=\"0\"",
+                             "leftmargin=\"0\"",
+                             "ID=\"V1\"",
+                             "classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"",
+                             "#version=6,0,29,0",
+                             "width=\"nWidth\" height=\"nHeight\"",
+                             "<param name=\"movie\" value=\"iniflash.swf\">",
+                             "<param name=\"quality\" value=\"high\">",
+                             "<param name=\"menu\" value=\"false\">",
+                             "<param name=\"base\" value=\".\">",
+                             "<embed src=\"iniflash.swf\"",
+                             "base=\".\"></embed>",
+                             "type=\"application/x-shockwave-flash\"",
+                             "</embed>",
+                             "document.oncontextmenu=Click",
+                             "document.onselectstart=Select",
+                             "ruffle/ruffle.js",
+                             "allowScriptAccess:false",
+                             "autoplay:\"on\"",
+                             "splashScreen:false",
+                             "contextMenu:\"off\"",
+                             "letterbox:\"off\""})
         EXPECT_TRUE(page.contains(QLatin1String(part))) << part;
     // The player reads the window mode case-sensitively.
     EXPECT_EQ(page.count(QStringLiteral("\"transparent\"")), 3);
