@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-// What the player needs to know of a movie before it plays it: enough to
-// write a controller that looks exactly like the movie's own stage, and
-// which ActionScript it runs.
+// What the player needs to know of a movie before it plays it: its stage,
+// rate and count, and which ActionScript it runs.
 struct MovieSummary
 {
     int version = 0;

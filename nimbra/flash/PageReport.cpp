@@ -7,6 +7,7 @@ namespace {
 
 // A frame count fits 16 bits; more digits than that is no frame number.
 constexpr int kMaxDigits = 5;
+constexpr int kMaxFrames = 65535;
 
 std::optional<int> number(QStringView text)
 {
@@ -41,7 +42,7 @@ std::optional<PageReport> parsePageReport(QStringView line, QStringView token, i
     const auto frame = number(rest.left(comma1));
     const auto count = number(rest.mid(comma1 + 1, comma2 - comma1 - 1));
     const QStringView changed = rest.mid(comma2 + 1);
-    if (!frame || !count || *count != total || *frame < 1 || *frame > *count)
+    if (!frame || !count || *count > kMaxFrames || *frame < 1 || *frame > *count)
         return std::nullopt;
     if (changed != QLatin1String("0") && changed != QLatin1String("1"))
         return std::nullopt;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RuffleShockwaveFlash.h"
 
-#include "ControllerMovie.h"
+#include "FrameWatcher.h"
+#include "LevelZeroLoad.h"
 #include "PlayerPage.h"
-#include "SwfWriter.h"
 #include "platform/web/RuffleView.h"
 
 #include <QFileInfo>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kNameLength = 24;
 
-// The controller reports every tick; a page that has been silent for a few
+// The watcher reports every tick; a page that has been silent for a few
 // ticks (frozen, hung) is not playing anything.
 int silenceLimitMs(double frameRate)
 {
@@ -95,6 +95,7 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     m_mode = Mode::None;
     m_ready = false;
     m_frame = 0;
+    m_total = 0;
     m_changed = false;
     m_clockRunning = false;
     m_loopEnd.stop();
@@ -102,7 +103,7 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     if (m_rendererGone)
         makeView();
 
-    const QUrl base = QUrl::fromLocalFile(m_webDir);
+    const QUrl pageBase = QUrl::fromLocalFile(m_webDir);
     const auto summary = readMovieSummary(path);
     if (!summary) {
         fail();
@@ -110,36 +111,36 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
     }
     m_summary = *summary;
     m_token = randomName(kNameLength);
-    const QString movieUrl =
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QFileInfo file(path);
 
     PlayerPageSpec page;
     page.nonce = randomName(kNameLength);
     page.token = m_token;
     page.menu = m_menu;
     page.background = m_background;
-    if (m_summary.actionScript3) {
+    page.movieUrl = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // Parts, variables and sounds named relatively come from beside the
+    // movie, as when it plays alone.
+    page.baseUrl =
+        QUrl::fromLocalFile(file.absolutePath() + QLatin1Char('/')).toString(QUrl::FullyEncoded);
+    if (m_summary.actionScript3 || fileLoadsIntoLevel0(path)) {
         m_mode = Mode::Direct;
-        page.movieUrl = movieUrl;
     } else {
-        m_mode = Mode::Controller;
+        m_mode = Mode::Watched;
         m_callback = randomName(kNameLength);
-        ControllerSpec controller;
-        controller.target = m_summary;
-        controller.targetUrl = movieUrl;
-        controller.callbackName = m_callback;
-        controller.loop = m_loop;
-        m_controllerLoop = m_loop;
-        controller.background = m_background;
-        try {
-            page.movieData = writeControllerMovie(controller);
-        } catch (const swfmake::WriteError&) {
-            // A stage or rate the format cannot hold: no movie of ours.
-            fail();
-            return;
-        }
+        WatcherSpec watcher;
+        watcher.callbackName = m_callback;
+        watcher.loop = m_loop;
+        m_watcherLoop = m_loop;
+        // A name beside the player's own files that no file has: only the
+        // page answers it.
+        page.watcherUrl =
+            QUrl::fromLocalFile(m_webDir + randomName(kNameLength) + QStringLiteral(".swf"))
+                .toString(QUrl::FullyEncoded);
+        page.watcherData = writeWatcherMovie(watcher);
+        page.watchTag = watcherLoadTag(page.watcherUrl);
     }
-    m_view->loadPage(playerPageHtml(page), base);
+    m_view->loadPage(playerPageHtml(page), pageBase);
 }
 
 void RuffleShockwaveFlash::onConsole(const QString& line)
@@ -152,15 +153,16 @@ void RuffleShockwaveFlash::onConsole(const QString& line)
 
 void RuffleShockwaveFlash::onReport(const PageReport& report)
 {
-    if (m_mode == Mode::Controller && report.kind == PageReport::Frame) {
+    if (m_mode == Mode::Watched && report.kind == PageReport::Frame) {
         m_frame = report.frame;
+        m_total = report.total;
         m_changed = report.changed;
         m_sinceReport.start();
-        // A loop switched before the controller could answer.
-        if (!m_ready && m_loop != m_controllerLoop)
-            sendOp(static_cast<int>(m_loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
+        // A loop switched before the watcher could answer.
+        if (!m_ready && m_loop != m_watcherLoop)
+            sendOp(static_cast<int>(m_loop ? WatcherOp::LoopOn : WatcherOp::LoopOff));
         setReady();
-    } else if (m_mode == Mode::Controller && report.kind == PageReport::Loaded && !m_ready) {
+    } else if (m_mode == Mode::Watched && report.kind == PageReport::Loaded && !m_ready) {
         // The web player is up (its start is the slow part on a loaded
         // machine): the movie itself gets the whole guard from here.
         m_readyGuard.start();
@@ -237,7 +239,7 @@ void RuffleShockwaveFlash::armLoopEnd()
 int RuffleShockwaveFlash::FrameNum() const
 {
     switch (m_mode) {
-    case Mode::Controller:
+    case Mode::Watched:
         return m_frame > 0 ? m_frame - 1 : -1;
     case Mode::Direct: {
         if (!m_ready)
@@ -257,17 +259,19 @@ int RuffleShockwaveFlash::FrameNum() const
 
 int RuffleShockwaveFlash::TotalFrames() const
 {
-    return m_ready ? m_summary.frameCount : 0;
+    if (!m_ready)
+        return 0;
+    return m_mode == Mode::Watched && m_total > 0 ? m_total : m_summary.frameCount;
 }
 
 bool RuffleShockwaveFlash::IsPlaying() const
 {
     switch (m_mode) {
-    case Mode::Controller:
+    case Mode::Watched:
         if (m_frame == 0 || m_sinceReport.elapsed() > silenceLimitMs(m_summary.frameRate))
             return false;
         // One frame never changes, yet the movie runs.
-        return m_changed || m_summary.frameCount == 1;
+        return m_changed || m_total == 1;
     case Mode::Direct:
         return m_ready && m_clockRunning && (m_loop || clockFrames() < m_endFrames);
     case Mode::None:
@@ -278,8 +282,8 @@ bool RuffleShockwaveFlash::IsPlaying() const
 
 void RuffleShockwaveFlash::Play()
 {
-    if (m_mode == Mode::Controller) {
-        sendOp(static_cast<int>(ControllerOp::Play));
+    if (m_mode == Mode::Watched) {
+        sendOp(static_cast<int>(WatcherOp::Play));
     } else if (m_mode == Mode::Direct && m_ready && !IsPlaying()) {
         m_view->runScript(QStringLiteral(
             "(function(){var p=document.querySelector(\"ruffle-player\");if(p)p.play();})()"));
@@ -295,8 +299,8 @@ void RuffleShockwaveFlash::SetLoop(bool loop)
     if (loop == m_loop)
         return;
     m_loop = loop;
-    if (m_mode == Mode::Controller) {
-        sendOp(static_cast<int>(loop ? ControllerOp::LoopOn : ControllerOp::LoopOff));
+    if (m_mode == Mode::Watched) {
+        sendOp(static_cast<int>(loop ? WatcherOp::LoopOn : WatcherOp::LoopOff));
     } else if (m_mode == Mode::Direct && m_clockRunning) {
         if (loop) {
             m_loopEnd.stop();

@@ -15,7 +15,8 @@ class RuffleView;
 
 // The Flash control over Ruffle in a web view.
 //
-// An ActionScript 1/2 movie plays inside a controller movie (ControllerMovie)
+// An ActionScript 1/2 movie plays in level 0 by its own URL, as it would
+// alone, watched by a frame watcher in a level of its own (FrameWatcher)
 // whose tick reports give the frame number and the playing state, and whose
 // callback plays and switches the loop. An ActionScript 3 movie loses its
 // code inside another movie, so it plays directly and its frame and state
@@ -62,9 +63,9 @@ protected:
 private:
     enum class Mode
     {
-        None,       // no movie, or one that could not be read
-        Controller, // ActionScript 1/2 inside the controller
-        Direct,     // ActionScript 3 on the clock
+        None,    // no movie, or one that could not be read
+        Watched, // ActionScript 1/2, with the frame watcher
+        Direct,  // ActionScript 3 on the clock
     };
 
     void makeView();
@@ -91,12 +92,13 @@ private:
     MovieSummary m_summary;
     QString m_token;
     QString m_callback;
-    bool m_controllerLoop = true; // the loop the controller was written with
+    bool m_watcherLoop = true; // the loop the watcher was written with
     bool m_ready = false;
     unsigned m_generation = 0; // counts SetMovie calls
 
-    // The controller's last report.
+    // The watcher's last report.
     int m_frame = 0; // 1-based, 0: none yet
+    int m_total = 0; // level 0's count: another movie's once one replaced it
     bool m_changed = false;
     QElapsedTimer m_sinceReport;
 

@@ -17,6 +17,7 @@ enum ActionCode : std::uint8_t
     ActionPlay = 0x06,
     ActionStop = 0x07,
     ActionNot = 0x12,
+    ActionStringEquals = 0x13,
     ActionPop = 0x17,
     ActionGetVariable = 0x1c,
     ActionSetVariable = 0x1d,

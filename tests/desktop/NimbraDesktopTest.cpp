@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The full-screen player as a user meets it: started with /s on a real
 // desktop, ended by keys, the mouse, the password or a signal.
+#include "SwfActions.h"
 #include "shared/DataFolder.h"
 #include "shared/Password.h"
 #include "shared/TextListFile.h"
@@ -652,6 +653,33 @@ protected:
         writeMovie(name, frames, {{colour, 1, frames}});
     }
 
+    // The movie `name` with `actions` added to its first frame.
+    void addFirstFrameActions(const char* name, const swfmake::ActionWriter& actions)
+    {
+        QFile file(m_movies + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray swf = file.readAll();
+        ASSERT_TRUE(swf.startsWith("FWS"));
+        const auto u8 = [&](qsizetype at) { return int(static_cast<unsigned char>(swf[at])); };
+        qsizetype at = 8 + (5 + 4 * (u8(8) >> 3) + 7) / 8 + 4;
+        while (at + 2 <= swf.size() && ((u8(at) | u8(at + 1) << 8) >> 6) != swfmake::TagShowFrame) {
+            qsizetype length = (u8(at) | u8(at + 1) << 8) & 0x3f;
+            at += 2;
+            if (length == 0x3f) {
+                length = u8(at) | u8(at + 1) << 8 | u8(at + 2) << 16;
+                at += 4;
+            }
+            at += length;
+        }
+        ASSERT_LT(at, swf.size()) << "no first frame";
+        swf.insert(at, swfmake::doActionTag(actions));
+        const auto size = static_cast<std::uint32_t>(swf.size());
+        for (int i = 0; i < 4; ++i)
+            swf[4 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        ASSERT_TRUE(file.seek(0));
+        file.write(swf);
+    }
+
     bool centreIs(QColor want) const
     {
         const QColor got = m_desktop->grab(QRect(512, 384, 1, 1)).pixelColor(0, 0);
@@ -687,6 +715,27 @@ TEST_F(NimbraMovieDesktop, ALongMovieGoesOnAtItsEndAShortOneAfterTheMinutes)
     EXPECT_FALSE(ended(m_nimbra));
     m_desktop->stopProgram(m_nimbra);
     EXPECT_EQ(settings().storedString(QStringLiteral("ScreenSaverFile")), m_movies + "C.swf");
+}
+
+// A movie of its own on _level0.onEnterFrame, as many old ones are: its end
+// is still seen, and the next movie comes.
+TEST_F(NimbraMovieDesktop, AMovieWithItsOwnEnterFrameHandlerGoesOnAtItsEnd)
+{
+    writeMovie("A.swf", 60, red); // 2.5 s
+    swfmake::ActionWriter handler;
+    handler.getVariable(QStringLiteral("_level0"));
+    handler.push({QStringLiteral("onEnterFrame")});
+    handler.defineFunction(QString(), {}, swfmake::ActionWriter());
+    handler.op(swfmake::ActionSetMember);
+    addFirstFrameActions("A.swf", handler);
+    writeMovie("B.swf", 10, blue);
+    writeSettings("\"ScreenPlayMode\"=dword:00000001\r\n\"ScreenPlayCount\"=dword:00000002\r\n"
+                  "\"ScreenPlayTime\"=dword:00000001\r\n",
+                  "C.swf");
+    startCovered();
+    ASSERT_TRUE(showsWithin(red, FirstFrameMs));
+    EXPECT_TRUE(showsWithin(blue, 20000));
+    EXPECT_FALSE(ended(m_nimbra));
 }
 
 TEST_F(NimbraMovieDesktop, AMovieThatStopsItselfEarlyIsPlayedOn)

@@ -6,6 +6,9 @@
 #include "support/ImageCompare.h"
 #include "support/LumetDesktopFixture.h"
 
+#include "SwfActions.h"
+#include "SwfWriter.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -492,6 +495,68 @@ TEST_F(StageDesktop, fileNameWithQuotesAndHashPlaysAndInjectsNothing)
     ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
     EXPECT_EQ(pixelsOf(kDefaultStage, QColor(0xff, 0, 0), 25), 0);
     EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
+}
+
+// A movie of the stage's size, transparent around one rectangle of `fill`
+// at `box`, with `actions` on its one frame.
+QByteArray characterPart(const QRect& box, const QColor& fill, const swfmake::ActionWriter& actions)
+{
+    using namespace swfmake;
+    Shape shape;
+    shape.fill =
+        Rgba{static_cast<std::uint8_t>(fill.red()), static_cast<std::uint8_t>(fill.green()),
+             static_cast<std::uint8_t>(fill.blue()), 255};
+    const double l = box.left(), t = box.top(), r = box.left() + box.width(),
+                 b = box.top() + box.height();
+    shape.path = {{PathCommand::Move, 0, 0, l, t},
+                  {PathCommand::Line, 0, 0, r, t},
+                  {PathCommand::Line, 0, 0, r, b},
+                  {PathCommand::Line, 0, 0, l, b}};
+    QByteArray tags = tag(TagFileAttributes, QByteArray(4, '\0'));
+    tags += tag(TagDefineShape3, encodeShape(1, shape));
+    tags += tag(TagPlaceObject2, QByteArray("\x02\x01\x00\x01\x00", 5)); // shape 1, depth 1
+    tags += doActionTag(actions);
+    tags += tag(TagShowFrame, {});
+    tags += tag(TagEnd, {});
+    return assembleMovie(8, kDefaultMovie.size.width(), kDefaultMovie.size.height(), 24, 1, tags,
+                         false);
+}
+
+// A character made of two files: the main movie draws the top half and loads
+// the bottom half by a name relative to its own folder.
+TEST_F(StageDesktop, aCharacterLoadsItsPartFromBesideItsMovie)
+{
+    setWallpaper(0);
+    const QString folder = m_desktop.root() + QStringLiteral("/two part/");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("parts")));
+    const QColor top(250, 130, 0), bottom(0, 90, 250);
+    const QSize size = kDefaultMovie.size;
+    swfmake::ActionWriter load;
+    load.push({QStringLiteral("parts/bottom.swf"), QStringLiteral("_level5")});
+    load.getUrl2();
+    load.op(swfmake::ActionStop);
+    const QString movie = folder + QStringLiteral("main.swf");
+    for (const auto& [path, bytes] :
+         {std::pair{movie, characterPart(QRect(0, 0, size.width(), size.height() / 2), top, load)},
+          std::pair{folder + QStringLiteral("parts/bottom.swf"),
+                    characterPart(QRect(0, size.height() / 2, size.width(), size.height() / 2),
+                                  bottom, swfmake::ActionWriter())}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    writeSettings("\"LumetPlayMode\"=dword:00000003\r\n\"LumetFile\"=\"" + movie.toUtf8() + "\"");
+
+    ASSERT_TRUE(startLumet());
+    ASSERT_TRUE(waitForStage(kDefaultStage));
+    const QRect upper(kDefaultStage.topLeft(), QSize(size.width(), size.height() / 2));
+    const QRect lower = upper.translated(0, size.height() / 2);
+    const int half = size.width() * size.height() / 2;
+    EXPECT_TRUE(m_desktop.waitUntil([&] { return pixelsOf(lower, bottom, 12) > half * 9 / 10; },
+                                    90000, 250))
+        << "the part shows " << pixelsOf(lower, bottom, 12) << " of " << half << " pixels";
+    EXPECT_GT(pixelsOf(upper, top, 12), half * 9 / 10);
+    EXPECT_LT(pixelsOf(upper, bottom, 12), 10);
 }
 
 // Two monitors side by side on one screen, the primary on the right.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the Flash control reads from outside: the page's reports (which the
 // user's movie can fake) and the start of a movie file.
+#include "LevelZeroLoad.h"
 #include "Movie.h"
 #include "MovieSummary.h"
 #include "PageReport.h"
+#include "SwfActions.h"
 #include "SwfWriter.h"
 #include "tests/support/CaseName.h"
 
@@ -50,11 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"loaded", "Tk93fA loaded", 24, PageReport{PageReport::Loaded, 0, 24, false}},
         ReportCase{"one frame movie", "Tk93fA frame 1,1,0", 1,
                    PageReport{PageReport::Frame, 1, 1, false}},
-        // The movie in level 1 is still loading.
+        // Level 0 is still loading.
         ReportCase{"not loaded yet", "Tk93fA frame undefined,undefined,1", 24, std::nullopt},
         ReportCase{"frame zero", "Tk93fA frame 0,24,1", 24, std::nullopt},
         ReportCase{"frame past the end", "Tk93fA frame 25,24,1", 24, std::nullopt},
-        ReportCase{"another movie's count", "Tk93fA frame 5,99,1", 24, std::nullopt},
+        ReportCase{"a movie loaded into level 0", "Tk93fA frame 5,99,1", 24,
+                   PageReport{PageReport::Frame, 5, 99, true}},
+        ReportCase{"count past the format", "Tk93fA frame 5,65536,1", 24, std::nullopt},
         ReportCase{"changed not 0 or 1", "Tk93fA frame 5,24,2", 24, std::nullopt},
         ReportCase{"changed as a word", "Tk93fA frame 5,24,true", 24, std::nullopt},
         ReportCase{"negative", "Tk93fA frame -1,24,1", 24, std::nullopt},
@@ -172,5 +176,68 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHead{"lzma", swfmake::writeMovie(sampleMovie()).replace(0, 1, "Z")},
                       BadHead{"no frames", withoutFrames()}, BadHead{"empty stage", emptyStage()}),
     caseName<BadHead>);
+
+// Movies that load another into level 0 are played unwatched: the compiled
+// forms of that load, and what is not one.
+struct LevelZeroCase
+{
+    const char* what;
+    QByteArray actions; // an action list, End included
+    bool inSprite;
+    bool compress;
+    bool loads;
+};
+
+class LevelZeroLoadTest : public ::testing::TestWithParam<LevelZeroCase>
+{
+};
+
+TEST_P(LevelZeroLoadTest, SeesLoadsIntoLevelZeroOnly)
+{
+    using namespace swfmake;
+    const LevelZeroCase& c = GetParam();
+    QByteArray frame = tag(TagDoAction, c.actions);
+    if (c.inSprite) {
+        QByteArray sprite("\x05\0\x01\0", 4); // id 5, one frame
+        sprite += frame + tag(TagShowFrame, {}) + tag(TagEnd, {});
+        frame = tag(39, sprite);
+    }
+    const QByteArray tags = tag(TagFileAttributes, QByteArray(4, '\0')) + frame +
+                            tag(TagShowFrame, {}) + tag(TagEnd, {});
+    EXPECT_EQ(loadsIntoLevel0(assembleMovie(8, 100, 100, 24, 1, tags, c.compress)), c.loads);
+}
+
+QByteArray getUrl2(const QString& target, std::uint8_t flags, bool otherValueOnTop = false)
+{
+    swfmake::ActionWriter a;
+    a.op(swfmake::ActionPlay);
+    a.push({QStringLiteral("next.swf"), target});
+    if (otherValueOnTop)
+        a.push({QStringLiteral("_level3")});
+    a.getUrl2(flags);
+    return a.bytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, LevelZeroLoadTest,
+    ::testing::Values(
+        LevelZeroCase{"loadMovieNum 0", getUrl2(QStringLiteral("_level0"), 0), false, false, true},
+        LevelZeroCase{"in a sprite, compressed", getUrl2(QStringLiteral("_level0"), 0), true, true,
+                      true},
+        // ConstantPool "next.swf", "_level0"; push constants 0 and 1; GetURL2.
+        LevelZeroCase{"through the constant pool",
+                      QByteArray("\x88\x13\x00\x02\x00next.swf\0_level0\0"
+                                 "\x96\x04\x00\x08\x00\x08\x01\x9a\x01\x00\x00\x00",
+                                 34),
+                      false, false, true},
+        // GetURL "next.swf", "_level0"
+        LevelZeroCase{"getURL", QByteArray("\x83\x11\x00next.swf\0_level0\0\x00", 21), false, false,
+                      true},
+        LevelZeroCase{"loadMovieNum 5", getUrl2(QStringLiteral("_level5"), 0), false, false, false},
+        LevelZeroCase{"loadVariablesNum 0", getUrl2(QStringLiteral("_level0"), 0x80), false, false,
+                      false},
+        LevelZeroCase{"level 0 under another value", getUrl2(QStringLiteral("_level0"), 0, true),
+                      false, false, false}),
+    caseName<LevelZeroCase>);
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the Flash control writes: ActionScript bytecode, the controller
-// movie, the player page; and what nimbra itself links.
-#include "ControllerMovie.h"
+// What the Flash control writes: ActionScript bytecode, the frame
+// watcher, the player page; and what nimbra itself links.
+#include "FrameWatcher.h"
 #include "MovieSummary.h"
 #include "PlayerPage.h"
 #include "SwfActions.h"
@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -88,49 +89,61 @@ TEST(ActionWriterTest, RefusesWhatItCannotWrite)
     EXPECT_THROW(far.bytes(), WriteError);
 }
 
-MovieSummary target()
+TEST(FrameWatcherTest, WatcherIsASwf8MovieThatBakesInItsCallback)
 {
-    MovieSummary s;
-    s.version = 6;
-    s.widthTwips = 6430;
-    s.heightTwips = 4000;
-    s.frameRate = 12.5;
-    s.frameCount = 48;
-    s.background = 0x123456;
-    return s;
-}
-
-TEST(ControllerMovieTest, CopiesTheTargetsStageAndBakesInTheNames)
-{
-    ControllerSpec spec;
-    spec.target = target();
-    spec.targetUrl = QStringLiteral("file:///movies/a%20b.swf");
+    WatcherSpec spec;
     spec.callbackName = QStringLiteral("cbX7q2");
-    const QByteArray swf = writeControllerMovie(spec);
+    const QByteArray swf = writeWatcherMovie(spec);
     const auto s = summarizeMovie(swf);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->version, 8);
-    EXPECT_EQ(s->widthTwips, 6430);
-    EXPECT_EQ(s->heightTwips, 4000);
-    EXPECT_DOUBLE_EQ(s->frameRate, 12.5);
+    EXPECT_EQ(s->version, 8); // ExternalInterface
     EXPECT_EQ(s->frameCount, 1);
     EXPECT_FALSE(s->actionScript3);
-    EXPECT_EQ(s->background, 0x123456u);
-    EXPECT_TRUE(swf.contains(QByteArray("file:///movies/a%20b.swf\0\0_level1\0", 34)));
     EXPECT_TRUE(swf.contains(QByteArray("\0cbX7q2\0", 8)));
 }
 
-TEST(ControllerMovieTest, ChosenBackgroundWinsOverTheTargets)
+// The tag goes into movies of every version: a SWF 4 player skips what it
+// does not know, so every action must be one SWF 4 has, and every value a
+// string (the only kind SWF 4 pushes besides floats).
+TEST(FrameWatcherTest, LoadTagUsesOnlySwf4Actions)
 {
-    ControllerSpec spec;
-    spec.target = target();
-    spec.targetUrl = QStringLiteral("file:///a.swf");
-    spec.callbackName = QStringLiteral("cb");
-    spec.background = 0xff8000;
-    EXPECT_EQ(summarizeMovie(writeControllerMovie(spec))->background, 0xff8000u);
-    spec.background = -1;
-    spec.target.background.reset();
-    EXPECT_EQ(summarizeMovie(writeControllerMovie(spec))->background, 0xffffffu);
+    const QByteArray t = watcherLoadTag(QStringLiteral("file:///web/w.swf"));
+    ASSERT_GE(t.size(), 2);
+    const int code = (static_cast<unsigned char>(t[0]) | static_cast<unsigned char>(t[1]) << 8);
+    ASSERT_EQ(code >> 6, int(TagDoAction));
+    qsizetype start = 2;
+    qsizetype length = code & 63;
+    if (length == 63) {
+        length = static_cast<unsigned char>(t[2]) | static_cast<unsigned char>(t[3]) << 8;
+        start = 6;
+    }
+    ASSERT_EQ(length, t.size() - start);
+    const QSet<int> swf4{ActionNot, ActionStringEquals, ActionGetProperty, ActionPush,
+                         ActionIf,  ActionGetUrl2,      ActionEnd};
+    QStringList pushed;
+    for (qsizetype i = start; i < t.size();) {
+        const int op = static_cast<unsigned char>(t[i]);
+        EXPECT_TRUE(swf4.contains(op)) << "action 0x" << std::hex << op;
+        if (op < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = static_cast<unsigned char>(t[i + 1]) | static_cast<unsigned char>(t[i + 2])
+                                                                   << 8;
+        const QByteArray payload = t.mid(i + 3, len);
+        if (op == ActionPush) {
+            for (qsizetype j = 0; j < payload.size();) {
+                EXPECT_EQ(payload[j], 0) << "a push that is not a string";
+                const qsizetype end = payload.indexOf('\0', j + 1);
+                ASSERT_GT(end, j);
+                pushed << QString::fromUtf8(payload.mid(j + 1, end - j - 1));
+                j = end + 1;
+            }
+        }
+        i += 3 + len;
+    }
+    EXPECT_EQ(pushed, (QStringList{"", "11", "/", "file:///web/w.swf",
+                                   QStringLiteral("_level%1").arg(kWatcherLevel)}));
 }
 
 TEST(PlayerPageTest, EveryScriptCarriesTheNonceUnderAStrictPolicy)
@@ -138,7 +151,8 @@ TEST(PlayerPageTest, EveryScriptCarriesTheNonceUnderAStrictPolicy)
     PlayerPageSpec spec;
     spec.nonce = QStringLiteral("N0nce");
     spec.token = QStringLiteral("T0ken");
-    spec.movieData = QByteArray("FWS\x08", 4);
+    spec.movieUrl = QStringLiteral("file:///m/a.swf");
+    spec.watcherData = QByteArray("FWS\x08", 4);
     const QString html = playerPageHtml(spec);
 
     const QRegularExpression policy(QStringLiteral(
@@ -155,8 +169,7 @@ TEST(PlayerPageTest, EveryScriptCarriesTheNonceUnderAStrictPolicy)
     EXPECT_FALSE(html.contains(QLatin1String("qwebchannel"), Qt::CaseInsensitive));
 
     // A movie played directly needs no script access.
-    spec.movieData.clear();
-    spec.movieUrl = QStringLiteral("file:///as3.swf");
+    spec.watcherData.clear();
     EXPECT_TRUE(playerPageHtml(spec).contains(QLatin1String("allowScriptAccess:false")));
 }
 

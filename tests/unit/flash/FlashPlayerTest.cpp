@@ -327,7 +327,7 @@ TEST_F(FlashPlayerTest, AMovieThePlayerRefusesFailsWithinTheGuard)
 
 // A movie of ours that tries what a hostile one would: run script through
 // ExternalInterface and a javascript: URL, lead the page away, and fake the
-// controller's reports. None of it takes.
+// frame watcher's reports. None of it takes.
 TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
 {
     using namespace swfmake;
@@ -368,7 +368,7 @@ TEST_F(FlashPlayerTest, HostileMovieChangesNothing)
 
     play(path);
     const QUrl pageUrl = page()->url();
-    // The controller still tells the movie's real frame, not the faked ones.
+    // The watcher still tells the movie's real frame, not the faked ones.
     ASSERT_TRUE(waitFor([&] { return !m_flash->IsPlaying() && m_flash->FrameNum() == 19; }))
         << "the movie's actions never ran to their end; frame " << m_flash->FrameNum();
     pumpEvents(500); // what the actions asked for would have happened by now

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ControllerMovie.h"
+#include "FrameWatcher.h"
 
 #include "SwfActions.h"
 #include "SwfWriter.h"
@@ -9,12 +9,14 @@ using namespace swfmake;
 namespace {
 
 // ExternalInterface arrived with SWF 8.
-constexpr int kControllerVersion = 8;
-const QString kLevel1 = QStringLiteral("_level1");
+constexpr int kWatcherVersion = 8;
+// GetProperty's number for `_target`, the clip's path ("/" for level 0).
+constexpr int kTargetProperty = 11;
+const QString kLevel0 = QStringLiteral("_level0");
 
 void getClipProperty(ActionWriter& a, ClipProperty property)
 {
-    a.push({kLevel1, static_cast<std::int32_t>(property)});
+    a.push({kLevel0, static_cast<std::int32_t>(property)});
     a.op(ActionGetProperty);
 }
 
@@ -26,7 +28,7 @@ void setRootMember(ActionWriter& a, const QString& member, bool value)
 }
 
 // if (<variable> == op) { body }
-template <typename Body> void onOp(ActionWriter& a, ControllerOp op, Body body)
+template <typename Body> void onOp(ActionWriter& a, WatcherOp op, Body body)
 {
     const auto skip = a.newLabel();
     a.getVariable(QStringLiteral("op"));
@@ -60,7 +62,7 @@ ActionWriter tickFunction()
     a.op(ActionEquals2);
     a.op(ActionNot);
     a.branchIf(report);
-    a.setTarget(kLevel1);
+    a.setTarget(kLevel0);
     a.op(ActionStop);
     a.setTarget(QString());
     a.place(report);
@@ -95,19 +97,19 @@ ActionWriter tickFunction()
 ActionWriter callbackFunction()
 {
     ActionWriter a;
-    onOp(a, ControllerOp::Play, [&] {
-        a.setTarget(kLevel1);
+    onOp(a, WatcherOp::Play, [&] {
+        a.setTarget(kLevel0);
         a.op(ActionPlay);
         a.setTarget(QString());
     });
-    onOp(a, ControllerOp::Restart, [&] {
-        a.setTarget(kLevel1);
+    onOp(a, WatcherOp::Restart, [&] {
+        a.setTarget(kLevel0);
         a.gotoFrame(0);
         a.op(ActionPlay);
         a.setTarget(QString());
     });
-    onOp(a, ControllerOp::LoopOn, [&] { setRootMember(a, QStringLiteral("loopOff"), false); });
-    onOp(a, ControllerOp::LoopOff, [&] { setRootMember(a, QStringLiteral("loopOff"), true); });
+    onOp(a, WatcherOp::LoopOn, [&] { setRootMember(a, QStringLiteral("loopOff"), false); });
+    onOp(a, WatcherOp::LoopOff, [&] { setRootMember(a, QStringLiteral("loopOff"), true); });
     // Every operation answers with "<frame>,<total>".
     getClipProperty(a, ClipProperty::CurrentFrame);
     a.push({QStringLiteral(",")});
@@ -120,17 +122,13 @@ ActionWriter callbackFunction()
 
 } // namespace
 
-QByteArray writeControllerMovie(const ControllerSpec& spec)
+QByteArray writeWatcherMovie(const WatcherSpec& spec)
 {
     ActionWriter a;
     a.getVariable(QStringLiteral("_root"));
     a.push({QStringLiteral("lf"), std::int32_t{-1}});
     a.op(ActionSetMember);
     setRootMember(a, QStringLiteral("loopOff"), !spec.loop);
-
-    // loadMovieNum(url, 1)
-    a.push({spec.targetUrl, kLevel1});
-    a.getUrl2();
 
     a.getVariable(QStringLiteral("_root"));
     a.push({QStringLiteral("onEnterFrame")});
@@ -150,18 +148,30 @@ QByteArray writeControllerMovie(const ControllerSpec& spec)
     a.op(ActionPop);
     a.op(ActionStop);
 
-    const std::uint32_t rgb = spec.background >= 0 ? static_cast<std::uint32_t>(spec.background)
-                                                   : spec.target.background.value_or(0xffffff);
+    // Level 0 decides the stage, its size, rate and colour: the watcher's
+    // own are never seen, and it draws nothing.
     QByteArray tags;
     tags += tag(TagFileAttributes, QByteArray(4, '\0'));
-    QByteArray bg;
-    bg.append(static_cast<char>((rgb >> 16) & 0xff));
-    bg.append(static_cast<char>((rgb >> 8) & 0xff));
-    bg.append(static_cast<char>(rgb & 0xff));
-    tags += tag(TagSetBackgroundColor, bg);
     tags += doActionTag(a);
     tags += tag(TagShowFrame, {});
     tags += tag(TagEnd, {});
-    return assembleMovie(kControllerVersion, spec.target.widthPx(), spec.target.heightPx(),
-                         spec.target.frameRate, 1, tags, false);
+    return assembleMovie(kWatcherVersion, 1, 1, 12, 1, tags, false);
+}
+
+QByteArray watcherLoadTag(const QString& watcherUrl)
+{
+    // if (getProperty("", _target) eq "/") loadMovieNum(watcherUrl, level)
+    // Strings only: SWF 4 pushes no other kind, and converts as needed.
+    ActionWriter a;
+    const auto skip = a.newLabel();
+    a.push({QString(), QString::number(kTargetProperty)});
+    a.op(ActionGetProperty);
+    a.push({QStringLiteral("/")});
+    a.op(ActionStringEquals);
+    a.op(ActionNot);
+    a.branchIf(skip);
+    a.push({watcherUrl, QStringLiteral("_level%1").arg(kWatcherLevel)});
+    a.getUrl2();
+    a.place(skip);
+    return doActionTag(a);
 }
