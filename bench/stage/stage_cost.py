@@ -23,6 +23,8 @@ figure, with the load of the machine before and after.
 
     python3 bench/stage/stage_cost.py [build folder, default: build]
         [--runs N] [--hidden-seconds S] (shorter for a quick try)
+        [--lumet-flags FLAGS] (engine flags for lumet alone, to weigh them
+        against the bare view, which keeps its defaults)
 """
 import argparse
 import os
@@ -197,7 +199,10 @@ def side_by_side(env, log, lumet):
 def lumet_run(env, log, program, hidden_seconds):
     """One run of lumet: its figures in a dict."""
     forget_settings(env)
-    lumet = start([os.path.join(program, "lumet")], env, log)
+    lumet_env = dict(env)
+    if LUMET_FLAGS:
+        lumet_env["QTWEBENGINE_CHROMIUM_FLAGS"] += " " + LUMET_FLAGS
+    lumet = start([os.path.join(program, "lumet")], lumet_env, log)
     wait_for(lambda: stage_window(env, lumet.pid, True), DESKTOP_TIMEOUT, "the stage")
     time.sleep(WARM_UP_SECONDS)
     got = {}
@@ -302,7 +307,10 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--hidden-seconds", type=float, default=300)
+    parser.add_argument("--lumet-flags", default="")
     args = parser.parse_args()
+    global LUMET_FLAGS
+    LUMET_FLAGS = args.lumet_flags
     BUILD = os.path.abspath(args.build)
     HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
     if not os.path.exists(os.path.join(BUILD, "app", "lumet")) or not os.path.exists(HELPER):
@@ -320,6 +328,7 @@ def main():
 
 BUILD = os.path.abspath("build")
 HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
+LUMET_FLAGS = ""
 
 if __name__ == "__main__":
     main()
