@@ -28,6 +28,7 @@ constexpr int kRevealAfterMs = 5000;
 // Long enough that hiding the character for a moment and showing it again
 // keeps its movie where it stood; a page reloads in a second or two.
 constexpr int kDropPageAfterMs = 2 * 60 * 1000;
+const char* const kDropPageAfterVariable = "LUMET_DROP_HIDDEN_PAGE_MS";
 
 const QString kBorderNone = QStringLiteral("document.body.style.border='none';");
 
@@ -74,7 +75,10 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     connect(&m_revealTimer, &QTimer::timeout, this, [this] { reveal(m_revealTicket); });
 
     m_dropTimer.setSingleShot(true);
-    m_dropTimer.setInterval(kDropPageAfterMs);
+    // Shorter for the desktop tests and benchmarks, which cannot wait minutes.
+    bool given = false;
+    const int dropAfterMs = qEnvironmentVariableIntValue(kDropPageAfterVariable, &given);
+    m_dropTimer.setInterval(given && dropAfterMs >= 0 ? dropAfterMs : kDropPageAfterMs);
     connect(&m_dropTimer, &QTimer::timeout, this, &Stage::dropPage);
 
     makeView();

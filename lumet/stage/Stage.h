@@ -72,7 +72,8 @@ struct StageCharacter
 //   after a hide whose pause has not answered yet wins (the window stays up,
 //   the movie goes on), and no earlier pause's answer hides a rebuilt page.
 // m_playback with m_pauseTicket, and m_loadOnShow, are that rule's state.
-// - A stage hidden for long (dropPageTimer(), two minutes) gives its page's
+// - A stage hidden for long (dropPageTimer(): two minutes, or the
+//   milliseconds in LUMET_DROP_HIDDEN_PAGE_MS) gives its page's
 //   memory back: the web view goes, and with it the page's renderer. The
 //   next show makes a new view and loads the page of the last build, on the
 //   backdrop copied then (a desktop change seen meanwhile has rebuilt it as
