@@ -172,6 +172,7 @@ int rate(const QString& webDir, int seconds, int loops)
         return 1;
     }
     std::printf("rate: %.2f\n", 1000.0 * double(lastFrame - firstFrame) / double(lastMs - firstMs));
+    std::fflush(stdout); // before the engine winds down
     return 0;
 }
 

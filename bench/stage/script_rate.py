@@ -17,6 +17,7 @@ flags keep at least 0.95x). Ends with 1 when a run got no rate at all.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -29,8 +30,15 @@ GOAL = 0.95
 
 def rate(helper, web, env, flags, seconds, loops):
     run_env = dict(env, QTWEBENGINE_CHROMIUM_FLAGS=("--disable-gpu " + flags).strip())
-    out = subprocess.run([helper, "rate", web, str(seconds), str(loops)], env=run_env,
-                         capture_output=True, text=True, timeout=seconds + 180).stdout
+    process = subprocess.Popen([helper, "rate", web, str(seconds), str(loops)], env=run_env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               start_new_session=True)
+    try:
+        out = process.communicate(timeout=seconds + 180)[0]
+    except subprocess.TimeoutExpired:
+        # A helper that hangs on its way out has printed its rate already.
+        os.killpg(process.pid, signal.SIGKILL)
+        out = process.communicate()[0]
     line = next((l for l in out.splitlines() if l.startswith("rate: ")), "")
     try:
         return float(line.split()[1])
