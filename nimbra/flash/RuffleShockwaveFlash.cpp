@@ -5,6 +5,7 @@
 #include "PlayerPage.h"
 #include "SwfWriter.h"
 #include "platform/web/RuffleView.h"
+#include "shared/SwfSound.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -127,6 +128,8 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
             return;
         }
     }
+    // A silent movie's player would keep an audio output running for nothing.
+    m_view->setAudioOutput(SwfMaySound(path));
     m_view->loadPage(playerPageHtml(page), base);
 }
 
