@@ -39,7 +39,16 @@ WARM_UP_SECONDS = 8  # Ruffle's first frame takes seconds here; let it settle
 FRAME_SECONDS = 60
 
 
+# The helper prepares the engine as nimbra does, for both modes: the bare
+# view gets the engine's own tiering budget back (a later V8 flag overrides
+# the programs'), so that it plays as a plain web view would.
+BARE_FLAGS = "--js-flags=--wasm-tiering-budget=1800000"
+
+
 def start(env, mode):
+    if mode == "bare":
+        env = dict(env, QTWEBENGINE_CHROMIUM_FLAGS=env["QTWEBENGINE_CHROMIUM_FLAGS"] + " " +
+                   BARE_FLAGS)
     with open(os.devnull, "w") as quiet:
         return subprocess.Popen([HELPER, mode, APP, MOVIE], env=env, stdout=quiet,
                                 stderr=quiet, start_new_session=True)

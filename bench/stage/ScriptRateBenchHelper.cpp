@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -172,8 +173,10 @@ int rate(const QString& webDir, int seconds, int loops)
         return 1;
     }
     std::printf("rate: %.2f\n", 1000.0 * double(lastFrame - firstFrame) / double(lastMs - firstMs));
-    std::fflush(stdout); // before the engine winds down
-    return 0;
+    std::fflush(stdout);
+    // The engine can hang winding down a page that outlived its event loop:
+    // the figure is out, nothing else is owed.
+    _exit(0);
 }
 
 } // namespace
