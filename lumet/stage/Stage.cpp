@@ -90,7 +90,8 @@ void Stage::makeView()
         return;
     m_view = m_services.makeView(&m_window);
     m_view->widget()->setObjectName(QStringLiteral("CppWebBrowser1"));
-    m_view->widget()->setGeometry(QRect(QPoint(0, 0), m_viewDropped ? m_pageSize : QSize(412, 306)));
+    m_view->widget()->setGeometry(
+        QRect(QPoint(0, 0), m_viewDropped ? m_pageSize : QSize(412, 306)));
     m_view->setDocumentComplete([this](bool ok) { CppWebBrowser1DocumentComplete(ok); });
     m_viewDropped = false;
 }

@@ -164,8 +164,8 @@ TEST_F(FlashPlayerTest, OnlyAMovieThatMaySoundGetsAnAudioOutput)
         std::optional<int> stopFrame; // a script: it may sound
         const char* audio;
     };
-    for (const Case& c : {Case{"silent", std::nullopt, "undefined"},
-                          Case{"scripted", 20, "function"}}) {
+    for (const Case& c :
+         {Case{"silent", std::nullopt, "undefined"}, Case{"scripted", 20, "function"}}) {
         SCOPED_TRACE(c.name);
         swfmake::Movie movie = plainMovie(24);
         movie.stopFrame = c.stopFrame;
