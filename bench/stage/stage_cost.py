@@ -245,6 +245,7 @@ def lumet_run(env, log, program, hidden_seconds):
     # Past the hold, the page is dropped: what the tree then keeps.
     got["hidden_pss"] = sum(ps.pss_kib(lumet.pid) for _ in range(3)) / 3 / 1024.0
     got["hidden_pss_ratio"] = got["hidden_pss"] / max(got["pss"], 1e-9)
+    got["hidden_processes"] = len(ps.tree(lumet.pid))
     got["show"] = show(env, lumet, place)
     stop(lumet)
     return got
@@ -300,7 +301,8 @@ def run(root, runs, hidden_seconds):
               f" (alone {got['alone_cpu']:.1f} % / {got['bare_alone_cpu']:.1f} %),"
               f" PSS {got['pss']:.0f} / {got['bare_pss']:.0f} MiB;"
               f" rebuild {got['rebuild']} ms; hidden {got['hidden_own']:.4f} % own,"
-              f" {got['hidden_tree']:.4f} % tree, PSS {got['hidden_pss']:.0f} MiB;"
+              f" {got['hidden_tree']:.4f} % tree, PSS {got['hidden_pss']:.0f} MiB"
+              f" in {got['hidden_processes']} processes;"
               f" show {got['show_kept']} ms kept, {got['show']} ms after the hidden stretch",
               flush=True)
         print("       hidden, busiest threads: " +
