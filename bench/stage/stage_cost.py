@@ -17,12 +17,21 @@ starts the real lumet with Lumets/default.swf afresh and measures:
   - hidden ("Hide Lumet"): CPU of lumet's own process (goal <= 0.02 % of a
     core) and of its whole tree (goal <= 0.1 %) over 5 minutes, in
     nanoseconds from every thread's /proc/<pid>/task/<tid>/schedstat;
-  - "Show Lumet" from the tray menu to a moving character (goal <= 150 ms).
+  - "Show Lumet" from the tray menu to a moving character: after a moment
+    hidden, the page kept (goal <= 150 ms); after the hidden stretch, past
+    the hold after which lumet drops the page (goal <= 2000 ms);
+  - hidden: the PSS of lumet's tree at the end of the hidden stretch against
+    its PSS playing (goal <= 0.5x).
 Runs three times and prints the median and the spread (min-max) of each
 figure, with the load of the machine before and after.
 
     python3 bench/stage/stage_cost.py [build folder, default: build]
         [--runs N] [--hidden-seconds S] (shorter for a quick try)
+        [--lumet-flags FLAGS] (engine flags for lumet alone, to weigh them
+        against the bare view, which keeps its defaults)
+        [--drop-ms MS] (the hold after which a hidden stage drops its page,
+        instead of lumet's own two minutes: for a hidden stretch shorter
+        than that)
 """
 import argparse
 import os
@@ -197,7 +206,12 @@ def side_by_side(env, log, lumet):
 def lumet_run(env, log, program, hidden_seconds):
     """One run of lumet: its figures in a dict."""
     forget_settings(env)
-    lumet = start([os.path.join(program, "lumet")], env, log)
+    lumet_env = dict(env)
+    if LUMET_FLAGS:
+        lumet_env["QTWEBENGINE_CHROMIUM_FLAGS"] += " " + LUMET_FLAGS
+    if DROP_MS is not None:
+        lumet_env["LUMET_DROP_HIDDEN_PAGE_MS"] = str(DROP_MS)
+    lumet = start([os.path.join(program, "lumet")], lumet_env, log)
     wait_for(lambda: stage_window(env, lumet.pid, True), DESKTOP_TIMEOUT, "the stage")
     time.sleep(WARM_UP_SECONDS)
     got = {}
@@ -216,21 +230,39 @@ def lumet_run(env, log, program, hidden_seconds):
              "the rebuilt stage")
     time.sleep(3)
 
-    # "Hide Lumet" from the menu that a right click on the stage opens.
-    x = place[0] + MOVIE_SIZE[0] // 2
-    tool(env, "xdotool", "mousemove", str(x), str(y), "click", "3")
-    time.sleep(0.5)
-    tool(env, "xdotool", "key", "Down", "Down", "Down", "Return")
-    wait_for(lambda: stage_window(env, lumet.pid, False, place), 30, "the stage to hide")
-    time.sleep(3)  # the page is frozen just after the window goes
+    # Hidden a moment: the page is kept, and shown again where it stood.
+    hide(env, lumet, place)
+    got["show_kept"] = show(env, lumet, place)
+    time.sleep(3)
+
+    hide(env, lumet, place)
     own = ps.RuntimeSampler(lumet.pid, own_only=True)
     whole = ps.RuntimeSampler(lumet.pid)
     ps.sample_runtimes([own, whole], hidden_seconds)
     got["hidden_own"], got["hidden_tree"] = own.percent(), whole.percent()
     got["hidden_threads"] = [(100.0 * ns / 1e9 / max(whole.t1 - whole.t0, 1e-9), name)
                              for ns, name in whole.used()[:5]]
+    # Past the hold, the page is dropped: what the tree then keeps.
+    got["hidden_pss"] = sum(ps.pss_kib(lumet.pid) for _ in range(3)) / 3 / 1024.0
+    got["hidden_pss_ratio"] = got["hidden_pss"] / max(got["pss"], 1e-9)
+    got["hidden_processes"] = len(ps.tree(lumet.pid))
+    got["show"] = show(env, lumet, place)
+    stop(lumet)
+    return got
 
-    # "Show Lumet" from the tray menu, timed to a moving character.
+
+def hide(env, lumet, place):
+    """"Hide Lumet" from the menu that a right click on the stage opens."""
+    x, y = place[0] + MOVIE_SIZE[0] // 2, place[1] + MOVIE_SIZE[1] // 2
+    tool(env, "xdotool", "mousemove", str(x), str(y), "click", "3")
+    time.sleep(0.5)
+    tool(env, "xdotool", "key", "Down", "Down", "Down", "Return")
+    wait_for(lambda: stage_window(env, lumet.pid, False, place), 30, "the stage to hide")
+    time.sleep(3)  # the page is frozen just after the window goes
+
+
+def show(env, lumet, place):
+    """"Show Lumet" from the tray menu, timed to a moving character (ms)."""
     icon = wait_for(lambda: next((w for w in windows_of(env, lumet.pid)
                                   if w[5] and w[3] <= 48 and w[2] > SCREEN[1] - 60), None),
                     30, "the tray icon")
@@ -238,9 +270,7 @@ def lumet_run(env, log, program, hidden_seconds):
          "click", "3")
     time.sleep(0.5)
     tool(env, "xdotool", "key", "Down", "Down", "Down")
-    got["show"] = helper(env, "moving", place, 10000, "xdotool", "key", "Return")
-    stop(lumet)
-    return got
+    return helper(env, "moving", place, 30000, "xdotool", "key", "Return")
 
 
 def bare_run(env, log):
@@ -271,12 +301,16 @@ def run(root, runs, hidden_seconds):
               f" (alone {got['alone_cpu']:.1f} % / {got['bare_alone_cpu']:.1f} %),"
               f" PSS {got['pss']:.0f} / {got['bare_pss']:.0f} MiB;"
               f" rebuild {got['rebuild']} ms; hidden {got['hidden_own']:.4f} % own,"
-              f" {got['hidden_tree']:.4f} % tree; show {got['show']} ms", flush=True)
+              f" {got['hidden_tree']:.4f} % tree, PSS {got['hidden_pss']:.0f} MiB"
+              f" in {got['hidden_processes']} processes;"
+              f" show {got['show_kept']} ms kept, {got['show']} ms after the hidden stretch",
+              flush=True)
         print("       hidden, busiest threads: " +
               ", ".join(f"{name} {used:.4f} %" for used, name in got["hidden_threads"]),
               flush=True)
 
     col = lambda key: [row[key] for row in rows]
+    hold = "lumet's own 120 s" if DROP_MS is None else f"{DROP_MS} ms (set by the benchmark)"
     print(f"\nmedian (min-max) of {runs} runs; after: {load()}")
     print(f"playing {PLAY_SECONDS} s, side by side: lumet CPU {ps.spread(col('cpu'), '{:.1f}')} %,"
           f" bare view {ps.spread(col('bare_cpu'), '{:.1f}')} %,"
@@ -292,8 +326,15 @@ def run(root, runs, hidden_seconds):
           f" whole tree {ps.spread(col('hidden_tree'), '{:.4f}')} % (goal <= 0.1)")
     print(f"rebuild, drag release to the moving character at the new place:"
           f" {ps.spread(col('rebuild'), '{:.0f}')} ms (goal <= 1000)")
-    print(f"\"Show Lumet\" to a moving character: {ps.spread(col('show'), '{:.0f}')} ms"
-          f" (goal <= 150)")
+    print(f"               PSS at its end {ps.spread(col('hidden_pss'), '{:.0f}')} MiB,"
+          f" {ps.spread(col('hidden_pss_ratio'))}x of playing (goal <= 0.5;"
+          f" the page dropped after {hold})")
+    print(f"\"Show Lumet\" to a moving character: page kept"
+          f" {ps.spread(col('show_kept'), '{:.0f}')} ms (goal <= 150);"
+          f" after the hidden stretch {ps.spread(col('show'), '{:.0f}')} ms (goal <= 2000)")
+    # A figure missing: what was to be timed did not happen.
+    return any(not isinstance(row[key], int) for row in rows
+               for key in ("rebuild", "show_kept", "show"))
 
 
 def main():
@@ -302,24 +343,35 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--hidden-seconds", type=float, default=300)
+    parser.add_argument("--lumet-flags", default="")
+    parser.add_argument("--drop-ms", type=int)
     args = parser.parse_args()
+    global LUMET_FLAGS, DROP_MS
+    LUMET_FLAGS, DROP_MS = args.lumet_flags, args.drop_ms
     BUILD = os.path.abspath(args.build)
     HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
     if not os.path.exists(os.path.join(BUILD, "app", "lumet")) or not os.path.exists(HELPER):
         sys.exit(f"build lumet and stage_bench_helper in {BUILD} first")
     # Ended by a signal, it still stops its desktop.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
+    if args.hidden_seconds * 1000 <= (DROP_MS if DROP_MS is not None else 120000) + 5000:
+        sys.exit("the hidden stretch must outlast the hold after which the page is dropped"
+                 " (lumet's 120 s, or --drop-ms)")
     root = tempfile.mkdtemp(prefix="stage-bench-")
+    failed = True
     try:
-        run(root, args.runs, args.hidden_seconds)
+        failed = run(root, args.runs, args.hidden_seconds)
     finally:
         for process in reversed(started):
             stop(process)
         shutil.rmtree(root, ignore_errors=True)
+    return 1 if failed else 0
 
 
 BUILD = os.path.abspath("build")
 HELPER = os.path.join(BUILD, "bench", "stage", "stage_bench_helper")
+LUMET_FLAGS = ""
+DROP_MS = None
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -25,6 +25,10 @@ constexpr int kRebuildDelayMs = 1000;
 constexpr int kWatchIntervalMs = 1000;
 // A movie that never draws must not keep the character away for good.
 constexpr int kRevealAfterMs = 5000;
+// Long enough that hiding the character for a moment and showing it again
+// keeps its movie where it stood; a page reloads in a second or two.
+constexpr int kDropPageAfterMs = 2 * 60 * 1000;
+const char* const kDropPageAfterVariable = "LUMET_DROP_HIDDEN_PAGE_MS";
 
 const QString kBorderNone = QStringLiteral("document.body.style.border='none';");
 
@@ -73,12 +77,37 @@ Stage::Stage(QWidget& window, StageServices services, StageCharacter character, 
     m_revealTimer.setInterval(kRevealAfterMs);
     connect(&m_revealTimer, &QTimer::timeout, this, [this] { reveal(m_revealTicket); });
 
+    m_dropTimer.setSingleShot(true);
+    // Shorter for the desktop tests and benchmarks, which cannot wait minutes.
+    bool given = false;
+    const int dropAfterMs = qEnvironmentVariableIntValue(kDropPageAfterVariable, &given);
+    m_dropTimer.setInterval(given && dropAfterMs >= 0 ? dropAfterMs : kDropPageAfterMs);
+    connect(&m_dropTimer, &QTimer::timeout, this, &Stage::dropPage);
+
+    makeView();
+}
+
+void Stage::makeView()
+{
     if (!m_services.makeView)
         return;
     m_view = m_services.makeView(&m_window);
     m_view->widget()->setObjectName(QStringLiteral("CppWebBrowser1"));
-    m_view->widget()->setGeometry(0, 0, 412, 306);
+    m_view->widget()->setGeometry(
+        QRect(QPoint(0, 0), m_viewDropped ? m_pageSize : QSize(412, 306)));
     m_view->setDocumentComplete([this](bool ok) { CppWebBrowser1DocumentComplete(ok); });
+    m_viewDropped = false;
+}
+
+void Stage::dropPage()
+{
+    // Only a page that is hidden and frozen, as the timer's start found it.
+    if (!m_view || m_playback != Playback::Paused || m_window.isVisible())
+        return;
+    m_view.reset();
+    m_viewDropped = true;
+    m_pageComplete = false;
+    m_loadOnShow = true;
 }
 
 Stage::~Stage()
@@ -245,6 +274,9 @@ void Stage::reveal(quint64 ticket)
 void Stage::loadPage()
 {
     m_loadOnShow = false;
+    m_dropTimer.stop();
+    if (m_viewDropped)
+        makeView();
     if (m_view) {
         m_viewMovie = m_pageMovie;
         m_viewSize = m_pageSize;
@@ -274,6 +306,7 @@ void Stage::pauseAnswered(quint64 ticket)
     m_playback = Playback::Paused;
     m_window.hide();
     m_view->freeze();
+    m_dropTimer.start();
     // Off the screen anyway; a frame that never came no longer counts.
     reveal(awaitReveal());
 }
@@ -292,6 +325,7 @@ void Stage::HideStage()
 
 void Stage::ShowStage()
 {
+    m_dropTimer.stop();
     if (m_loadOnShow && m_built)
         loadPage();
     else if (m_view && m_playback != Playback::Playing)

@@ -72,6 +72,13 @@ struct StageCharacter
 //   after a hide whose pause has not answered yet wins (the window stays up,
 //   the movie goes on), and no earlier pause's answer hides a rebuilt page.
 // m_playback with m_pauseTicket, and m_loadOnShow, are that rule's state.
+// - A stage hidden for long (dropPageTimer(): two minutes, or the
+//   milliseconds in LUMET_DROP_HIDDEN_PAGE_MS) gives its page's
+//   memory back: the web view goes, and with it the page's renderer. The
+//   next show makes a new view and loads the page of the last build, on the
+//   backdrop copied then (a desktop change seen meanwhile has rebuilt it as
+//   for any hidden stage); the movie starts from its first frame, concealed
+//   until drawn like every load.
 //
 // Nothing of a page shows before it has drawn. Every page load conceals the
 // window (mapped, so that the web view draws, but off the screen; see
@@ -177,6 +184,9 @@ public:
     // The time-out after which a concealed stage is shown although its page
     // has not reported a frame.
     QTimer& revealTimer() { return m_revealTimer; }
+    // Runs while the stage is hidden and its page frozen; when it fires the
+    // web view is dropped (see the class comment).
+    QTimer& dropPageTimer() { return m_dropTimer; }
 
 Q_SIGNALS:
     // A right-button press that opens the tray menu at `at`.
@@ -200,6 +210,8 @@ private:
         int bottom = 0;
     };
 
+    void makeView();
+    void dropPage();
     void loadPage();
     bool keepsPage() const;
     void conceal();
@@ -238,6 +250,8 @@ private:
     bool m_concealed = false;   // the window is off the screen until revealed
     quint64 m_revealTicket = 0; // the load or swap whose frame reveals it
     QTimer m_revealTimer;       // reveals it anyway
+    QTimer m_dropTimer;         // drops the view of a stage hidden for long
+    bool m_viewDropped = false; // m_view was dropped; the next load makes one
 
     bool m_built = false;
     Playback m_playback = Playback::Playing;

@@ -5,6 +5,7 @@
 #include "LevelZeroLoad.h"
 #include "PlayerPage.h"
 #include "platform/web/RuffleView.h"
+#include "shared/SwfSound.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -140,6 +141,8 @@ void RuffleShockwaveFlash::SetMovie(const QString& path)
         page.watcherData = writeWatcherMovie(watcher);
         page.watchTag = watcherLoadTag(page.watcherUrl);
     }
+    // A silent movie's player would keep an audio output running for nothing.
+    m_view->setAudioOutput(SwfMaySound(path));
     m_view->loadPage(playerPageHtml(page), pageBase);
 }
 

@@ -19,6 +19,51 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 QT_END_NAMESPACE
 
+// A QTWEBENGINE_CHROMIUM_FLAGS value in switches, as the engine reads it:
+// split at spaces, except inside double quotes (which stay in the words).
+inline QByteArrayList chromiumSwitches(const QByteArray& flags)
+{
+    QByteArrayList words;
+    QByteArray word;
+    bool quoted = false;
+    for (const char c : flags) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ' ' && !quoted) {
+            if (!word.isEmpty())
+                words.append(word);
+            word.clear();
+            continue;
+        }
+        word.append(c);
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// `flags` with `v8Flag` given to the JavaScript engine ahead of the user's
+// own --js-flags. Chromium reads only the last --js-flags switch, and the
+// JavaScript engine lets a later flag override an earlier one: the user's
+// own flags are kept, and have the last word.
+inline QByteArray withJavaScriptFlag(const QByteArray& flags, const QByteArray& v8Flag)
+{
+    static const QByteArray kSwitch = "--js-flags=";
+    QByteArrayList words = chromiumSwitches(flags);
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (!word->startsWith(kSwitch))
+            continue;
+        QByteArray value = word->mid(kSwitch.size());
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        value = value.trimmed();
+        *word = kSwitch + '"' + v8Flag + (value.isEmpty() ? QByteArray() : " " + value) + '"';
+        return words.join(' ');
+    }
+    words.append(kSwitch + v8Flag);
+    return words.join(' ');
+}
+
 // `flags` (a QTWEBENGINE_CHROMIUM_FLAGS value) with `feature` added to its
 // --disable-features list. Chromium reads only the last --disable-features
 // switch, so a list the user gave is extended rather than followed by a
@@ -26,8 +71,7 @@ QT_END_NAMESPACE
 inline QByteArray withDisabledChromiumFeature(const QByteArray& flags, const QByteArray& feature)
 {
     static const QByteArray kSwitch = "--disable-features=";
-    QByteArrayList words = flags.split(' ');
-    words.removeAll(QByteArray());
+    QByteArrayList words = chromiumSwitches(flags);
     for (auto word = words.rbegin(); word != words.rend(); ++word) {
         if (!word->startsWith(kSwitch))
             continue;
@@ -47,6 +91,16 @@ inline bool webEngineWithoutGpu()
         .contains(QLatin1String("--disable-gpu"));
 }
 
+// The player's WebAssembly is compiled first by the engine's baseline
+// compiler and then, function by function, by its optimising one once a
+// function has run for this budget. With the engine's default budget, most
+// of the player's large functions are optimised within seconds of playing,
+// at a cost of some 40-60 MiB in each page's process that is never given
+// back, and more in some runs than in others; a hundred times that budget
+// optimises only what really runs hot (the script interpreter of a movie
+// that does real work every frame keeps its speed).
+inline constexpr const char* kPlayerTieringFlag = "--wasm-tiering-budget=180000000";
+
 // The environment part alone: enough as long as no web view exists yet.
 inline void prepareWebEngineEnvironment()
 {
@@ -55,8 +109,9 @@ inline void prepareWebEngineEnvironment()
     // plays, and no hop between processes for every buffer. The pages stay in
     // their sandboxed renderers.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-                                        "AudioServiceOutOfProcess"));
+            withJavaScriptFlag(withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                                           "AudioServiceOutOfProcess"),
+                               kPlayerTieringFlag));
     // Chromium will not start its sandbox as root. A normal user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

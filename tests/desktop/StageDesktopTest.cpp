@@ -448,6 +448,61 @@ TEST_F(StageDesktop, dragShowsTheCharacterAtTheNewPlaceWithoutAFlash)
     EXPECT_TRUE(waitForSeamless(moved)) << seamPsnr(moved);
 }
 
+// The web engine's page processes under `pid`: those its zygotes forked (the
+// engine's direct children are the zygotes themselves; forked, a renderer
+// keeps the zygote's command line).
+QList<qint64> renderersUnder(qint64 pid)
+{
+    const auto childrenOf = [](qint64 parent) {
+        QList<qint64> children;
+        QDir tasks(QStringLiteral("/proc/%1/task").arg(parent));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray& id : file.readAll().split(' '))
+                    if (!id.trimmed().isEmpty())
+                        children.append(id.trimmed().toLongLong());
+        }
+        return children;
+    };
+    QList<qint64> found;
+    for (const qint64 zygote : childrenOf(pid))
+        found += childrenOf(zygote);
+    return found;
+}
+
+// Hidden for long, the character gives its page's memory back; shown again
+// it comes on the same backdrop, from no empty or old frame.
+TEST_F(StageDesktop, hiddenLongTheRendererGoesAndShowDrawsTheCharacterAfresh)
+{
+    setWallpaper(0);
+    QProcessEnvironment shortHold;
+    shortHold.insert(QStringLiteral("LUMET_DROP_HIDDEN_PAGE_MS"), QStringLiteral("2000"));
+    ASSERT_TRUE(startLumet(shortHold));
+    ASSERT_TRUE(waitForStage(kDefaultStage));
+    ASSERT_TRUE(waitForMovieDrawn(kDefaultStage, kDefaultMovie));
+    ASSERT_FALSE(renderersUnder(lumetPid()).isEmpty());
+
+    ASSERT_TRUE(clickMenuItem(lumetPid(), QStringLiteral("Hide Lumet")));
+    ASSERT_TRUE(m_desktop.waitUntil([&] { return shownWindows(lumetPid()).empty(); }));
+    EXPECT_TRUE(m_desktop.waitUntil([&] { return renderersUnder(lumetPid()).isEmpty(); }, 60000))
+        << "the hidden page's renderer stays";
+    // The screen shows the desktop alone.
+    EXPECT_GE(desktopPsnrAt(m_desktop.grab(kDefaultStage), kDefaultStage), 40.0);
+
+    ASSERT_TRUE(clickMenuItem(lumetPid(), QStringLiteral("Show Lumet")));
+    QImage bad;
+    int frames = 0;
+    EXPECT_TRUE(watchUntilDrawn(kDefaultStage, kDefaultMovie, bad, frames)) << frames;
+    EXPECT_TRUE(bad.isNull()) << "a frame showed something other than the desktop and the "
+                                 "character, after "
+                              << frames << " frames";
+    EXPECT_TRUE(waitForSeamless(kDefaultStage)) << seamPsnr(kDefaultStage);
+    EXPECT_FALSE(renderersUnder(lumetPid()).isEmpty());
+    // On the copy taken at the start: the desktop was not copied again.
+    EXPECT_EQ(builds(), 1);
+}
+
 TEST_F(StageDesktop, newWallpaperShowsAroundTheCharacterSoon)
 {
     setWallpaper(2);

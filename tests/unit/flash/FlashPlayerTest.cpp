@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -155,6 +156,28 @@ TEST_F(FlashPlayerTest, LoopSwitchedOffWhileLoadingStillHoldsTheLastFrame)
     m_flash->SetMovie(writeMovie(QStringLiteral("late.swf"), plainMovie(12)));
     m_flash->SetLoop(false);
     ASSERT_TRUE(waitFor([&] { return m_flash->FrameNum() == 11 && !m_flash->IsPlaying(); }));
+}
+
+// A movie that can make no sound gets no audio output at all: nothing
+// mixes and plays its silence. One with a script may start one.
+TEST_F(FlashPlayerTest, OnlyAMovieThatMaySoundGetsAnAudioOutput)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<int> stopFrame; // a script: it may sound
+        const char* audio;
+    };
+    for (const Case& c :
+         {Case{"silent", std::nullopt, "undefined"}, Case{"scripted", 20, "function"}}) {
+        SCOPED_TRACE(c.name);
+        swfmake::Movie movie = plainMovie(24);
+        movie.stopFrame = c.stopFrame;
+        play(writeMovie(QString::fromLatin1(c.name) + QStringLiteral(".swf"), movie));
+        const auto audio = runPageScript(page(), QStringLiteral("typeof AudioContext"), kTimeoutMs);
+        ASSERT_TRUE(audio.has_value());
+        EXPECT_EQ(audio->toString().toStdString(), c.audio);
+    }
 }
 
 TEST_F(FlashPlayerTest, ActionScript3MovieFollowsTheClock)

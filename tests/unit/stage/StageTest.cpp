@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -377,6 +378,121 @@ INSTANTIATE_TEST_SUITE_P(
                      {kLoad, kPause, kFreeze, kPause, kLoad},
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stage hidden for long gives its page's memory back: the view goes, and
+// the next show loads the last build's page into a new one.
+class HiddenLong : public StageTest
+{
+protected:
+    // Hidden and frozen, then the drop's time-out passes; the view that
+    // played is gone when this returns true.
+    bool hideAndWaitOut()
+    {
+        QPointer<QWidget> played = m_view->widget();
+        m_shown = false;
+        m_stage->HideStage();
+        if (!m_stage->dropPageTimer().isActive())
+            return false;
+        m_stage->dropPageTimer().setInterval(1);
+        return waitFor([&] { return played.isNull(); }, 5000);
+    }
+};
+
+TEST_F(HiddenLong, dropsTheViewAndShowLoadsTheLastPageOnTheSameBackdrop)
+{
+    showBuiltStage({100, 50}, {160, 180});
+    const QString page = m_view->pages.back();
+    const QByteArray backdrop = [&] {
+        QFile f(m_stage->BackdropFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(backdrop.isEmpty());
+    // Minutes: hiding for a moment keeps the movie where it stood.
+    m_shown = false;
+    m_stage->HideStage();
+    ASSERT_TRUE(m_stage->dropPageTimer().isActive());
+    EXPECT_GE(m_stage->dropPageTimer().interval(), 60000);
+    m_shown = true;
+    m_stage->ShowStage();
+    EXPECT_FALSE(m_stage->dropPageTimer().isActive());
+
+    ASSERT_TRUE(hideAndWaitOut());
+    EXPECT_EQ(m_stage->CppWebBrowser1(), nullptr);
+    EXPECT_FALSE(m_window.isVisible());
+
+    m_shown = true;
+    m_stage->ShowStage();
+    ASSERT_NE(m_stage->CppWebBrowser1(), nullptr);
+    EXPECT_EQ(m_view->widget()->parent(), &m_window);
+    EXPECT_EQ(m_view->widget()->geometry(), QRect(0, 0, 160, 180));
+    // The same page on the same copy: no new copy of the desktop.
+    EXPECT_EQ(m_view->pages, QStringList{page});
+    EXPECT_EQ(m_view->log, QStringList{kLoad});
+    EXPECT_TRUE(m_desktop.grabs.isEmpty());
+    QFile f(m_stage->BackdropFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), backdrop);
+    // Shown, but off the screen until the new page has drawn.
+    EXPECT_TRUE(m_window.isVisible());
+    EXPECT_TRUE(m_desktop.concealed);
+    m_view->complete(true);
+    EXPECT_TRUE(m_desktop.concealed);
+    ASSERT_TRUE(m_view->drawn());
+    EXPECT_FALSE(m_desktop.concealed);
+}
+
+TEST_F(HiddenLong, desktopChangedMeanwhileRebuildsOnceForTheNextShow)
+{
+    showBuiltStage();
+    m_stage->Timer3Timer(); // the first values
+    ASSERT_TRUE(hideAndWaitOut());
+    m_appearance.picture = QStringLiteral("picture-2");
+    m_stage->Timer3Timer();
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_EQ(m_stage->CppWebBrowser1(), nullptr); // nothing loads while hidden
+
+    m_shown = true;
+    m_stage->ShowStage();
+    ASSERT_NE(m_stage->CppWebBrowser1(), nullptr);
+    EXPECT_EQ(m_view->log, QStringList{kLoad});
+    EXPECT_EQ(m_desktop.grabs.size(), 1);
+    EXPECT_TRUE(m_desktop.concealed);
+}
+
+TEST_F(HiddenLong, aPageNotYetFrozenOrShownAgainIsKept)
+{
+    showBuiltStage();
+    // The pause has not answered: the page still runs, nothing is timed.
+    m_view->holdPauses = true;
+    m_shown = false;
+    m_stage->HideStage();
+    EXPECT_FALSE(m_stage->dropPageTimer().isActive());
+    // A show before the answer wins, and the late answer starts nothing.
+    m_shown = true;
+    m_stage->ShowStage();
+    ASSERT_EQ(m_view->held.size(), 1u);
+    auto answer = std::move(m_view->held.front());
+    m_view->held.clear();
+    answer();
+    EXPECT_FALSE(m_stage->dropPageTimer().isActive());
+    EXPECT_NE(m_stage->CppWebBrowser1(), nullptr);
+    EXPECT_TRUE(m_window.isVisible());
+}
+
+TEST_F(HiddenLong, anotherMovieChosenWhileDroppedLoadsWhenShown)
+{
+    showBuiltStage();
+    ASSERT_TRUE(hideAndWaitOut());
+    m_movie = QStringLiteral("/app/Lumets/other.swf");
+    m_stage->rebuild(false);
+    EXPECT_EQ(m_stage->CppWebBrowser1(), nullptr);
+    m_shown = true;
+    m_stage->ShowStage();
+    ASSERT_NE(m_stage->CppWebBrowser1(), nullptr);
+    ASSERT_EQ(m_view->pages.size(), 1);
+    EXPECT_TRUE(m_view->pages.front().contains(QStringLiteral("other.swf")));
+}
 
 // Nothing of a page shows before it has drawn its movie.
 TEST_F(StageTest, loadedPageStaysConcealedUntilItsFirstFrame)

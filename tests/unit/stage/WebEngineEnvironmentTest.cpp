@@ -44,4 +44,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   "--enable-features=Audio --disable-features=Audio"}),
     caseName<FeatureCase>);
 
+class JavaScriptFlag : public ::testing::TestWithParam<FeatureCase>
+{
+};
+
+TEST_P(JavaScriptFlag, comesBeforeTheUsersOwnInTheOneSwitchChromiumReads)
+{
+    const FeatureCase& c = GetParam();
+    EXPECT_EQ(withJavaScriptFlag(c.flags, "--ours"), QByteArray(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, JavaScriptFlag,
+    ::testing::Values(FeatureCase{"none", "", "--js-flags=--ours"},
+                      FeatureCase{"other switches kept", "--disable-gpu  --v=1",
+                                  "--disable-gpu --v=1 --js-flags=--ours"},
+                      // A later flag of the user's overrides ours.
+                      FeatureCase{"user flag after ours", "--js-flags=--no-ours --disable-gpu",
+                                  "--js-flags=\"--ours --no-ours\" --disable-gpu"},
+                      FeatureCase{"quoted user flags stay one switch",
+                                  "--js-flags=\"--a --b=1\" --disable-features=X",
+                                  "--js-flags=\"--ours --a --b=1\" --disable-features=X"},
+                      FeatureCase{"only the last switch counts", "--js-flags=--a --js-flags=--b",
+                                  "--js-flags=--a --js-flags=\"--ours --b\""},
+                      FeatureCase{"empty switch", "--js-flags=", "--js-flags=\"--ours\""}),
+    caseName<FeatureCase>);
+
 } // namespace
