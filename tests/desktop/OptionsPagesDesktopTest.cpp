@@ -224,10 +224,11 @@ TEST_F(OptionsPagesOnXfce, taskListTipsShowTheWholeTexts)
     const auto options = startAndOpenOptions({});
     ASSERT_TRUE(options);
     const QPoint corner = options->geometry.topLeft();
-    ASSERT_TRUE(m_desktop.click(corner + kTimerTab));
-    // Qt shows tips only in the active window.
+    // Qt shows tips only in the active window: the window manager makes the
+    // dialog that, as it opens.
     ASSERT_TRUE(m_desktop.waitUntil([&] { return activeWindow() == options->id; }))
         << "the options dialog is not the active window";
+    ASSERT_TRUE(m_desktop.click(corner + kTimerTab));
 
     const std::pair<QPoint, QString> cells[] = {
         {kFirstTaskTitle, title},
