@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pages of lumet's options dialog on Xfce, opened from the character's menu
-// and used with real clicks: where the music file dialog of the "Clock" page
-// opens, and the tips of the "Timer" page's task list, which show the texts
-// its fixed columns cut.
+// Pages of lumet's options dialog, opened from the character's menu and
+// used with real clicks: where the music file dialog of the "Clock" page
+// opens (Xfce), and the tips of the "Timer" page's task list, which show the
+// texts its fixed columns cut (Xfce and openbox).
 #include "support/CaseName.h"
 #include "support/LumetDesktopFixture.h"
 
@@ -17,12 +17,7 @@
 
 namespace {
 
-DesktopSession::Options xfce()
-{
-    DesktopSession::Options options;
-    options.desktop = DesktopSession::Desktop::Xfce;
-    return options;
-}
+using Desktop = DesktopSession::Desktop;
 
 // Places in the options dialog (417 x 387, its fixed size), from its top
 // left corner.
@@ -34,10 +29,13 @@ const QPoint kFirstTaskCycle(180, 69);
 
 const QRect kCharacter(QPoint(100, 100), kDefaultMovie.size);
 
-class OptionsPagesOnXfce : public LumetDesktopFixture
+class OptionsPagesDesktop : public LumetDesktopFixture
 {
 protected:
-    OptionsPagesOnXfce() : LumetDesktopFixture(xfce()) {}
+    explicit OptionsPagesDesktop(Desktop desktop)
+        : LumetDesktopFixture(DesktopSession::Options{.desktop = desktop})
+    {
+    }
 
     void writeFile(const QString& path, const QByteArray& bytes)
     {
@@ -141,10 +139,12 @@ void PrintTo(const MusicFolderCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class MusicDialogOnXfce : public OptionsPagesOnXfce,
+class MusicDialogOnXfce : public OptionsPagesDesktop,
                           public ::testing::WithParamInterface<MusicFolderCase>
 {
 protected:
+    MusicDialogOnXfce() : OptionsPagesDesktop(Desktop::Xfce) {}
+
     std::optional<Window> openFileDialog(const QPoint& optionsCorner)
     {
         std::optional<Window> files;
@@ -215,8 +215,26 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<MusicFolderCase>);
 
 // The title and the cycle are cut by their columns; resting the pointer on
-// a cell shows its whole text in a tip.
-TEST_F(OptionsPagesOnXfce, taskListTipsShowTheWholeTexts)
+// a cell shows its whole text in a tip. Tips need the active window, which
+// the window manager decides: Xfce's and openbox.
+struct TipCase
+{
+    const char* what;
+    Desktop desktop;
+};
+
+void PrintTo(const TipCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class TaskTips : public OptionsPagesDesktop, public ::testing::WithParamInterface<TipCase>
+{
+protected:
+    TaskTips() : OptionsPagesDesktop(GetParam().desktop) {}
+};
+
+TEST_P(TaskTips, taskListTipsShowTheWholeTexts)
 {
     const QString title = QStringLiteral("Water the plants on the balcony");
     writeFile(m_desktop.dataHome() + QStringLiteral("/Lumet/Tasks.lit"),
@@ -254,5 +272,10 @@ TEST_F(OptionsPagesOnXfce, taskListTipsShowTheWholeTexts)
             << "the tip stays";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TaskTips,
+                         ::testing::Values(TipCase{"Xfce", Desktop::Xfce},
+                                           TipCase{"Openbox", Desktop::Openbox}),
+                         caseName<TipCase>);
 
 } // namespace
