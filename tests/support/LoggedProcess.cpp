@@ -73,6 +73,9 @@ const HarmlessWarning kHarmless[] = {
      "another client or the window manager sent one of the windows a request that Qt "
      "has no handler for (openbox's minimise for KDE pagers, a move to another "
      "desktop, a close); what the window does then is the tests' business"},
+    {R"(^\[\d+:\d+:\d+/\d+\.\d+:ERROR:broker_posix\.cc\(\d+\)\] Invalid node channel message$)",
+     "the engine's message broker, when a page's process is still starting as the program "
+     "ends (a SIGTERM right after start): the channel closes under it"},
     {R"(^Sandboxing disabled by user\.$)",
      "the tests run as root, where the engine's sandbox must be off "
      "(QTWEBENGINE_DISABLE_SANDBOX)"},

@@ -28,6 +28,7 @@ const QString kStartUp = QStringLiteral(
     "  *  application-name Lumet \n"
     "  *  disable-gpu  \n"
     "Sandboxing disabled by user.\n"
+    "[5679:5679:0100/000000.147522:ERROR:broker_posix.cc(43)] Invalid node channel message\n"
     "QWidget::setMinimumSize: (TMainForm) Negative sizes (-1,-1) are not possible\n"
     "QObject::connect: No such signal QTimer::fired()\n");
 
