@@ -45,12 +45,12 @@ enum : int
 // (code) follow.
 constexpr unsigned char kHasClipActions = 0x80;
 
-// Tags that are sound, or code that can make, load or start sound.
+// Tags that are sound, or code that can make, load or start sound. A frame's
+// actions (DoAction) are judged by what they do: see actionsMaySound.
 bool maySound(int code)
 {
     switch (code) {
     case TagDefineButton:
-    case TagDoAction:
     case TagDefineSound:
     case TagStartSound:
     case TagDefineButtonSound:
@@ -68,6 +68,55 @@ bool maySound(int code)
     default:
         return false;
     }
+}
+
+// Frame actions longer than this are not read through: they may sound.
+constexpr std::uint32_t kMaxReadActions = 64 * 1024;
+
+// Actions that only move a timeline (stop, play, go to a frame or a label,
+// the next or previous frame), set the quality or stop sounds: no sound can
+// come of them beyond the sound tags the movie already holds, which are
+// judged on their own. A character's "stop at the last frame" is the common
+// case.
+bool timelineAction(unsigned char code)
+{
+    switch (code) {
+    case 0x04: // NextFrame
+    case 0x05: // PreviousFrame
+    case 0x06: // Play
+    case 0x07: // Stop
+    case 0x08: // ToggleQuality
+    case 0x09: // StopSounds
+    case 0x81: // GotoFrame
+    case 0x8C: // GotoLabel
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a frame's action records may make a sound: any action but the
+// timeline ones, or records that run out before their end.
+bool actionsMaySound(const std::vector<unsigned char>& actions)
+{
+    std::size_t at = 0;
+    while (at < actions.size()) {
+        const unsigned char code = actions[at++];
+        if (code == 0)
+            return false; // the player reads no further
+        if (!timelineAction(code))
+            return true;
+        if (code >= 0x80) {
+            if (actions.size() - at < 2)
+                return true;
+            const std::size_t length = actions[at] | std::size_t{actions[at + 1]} << 8;
+            at += 2;
+            if (actions.size() - at < length)
+                return true;
+            at += length;
+        }
+    }
+    return true;
 }
 
 // The bytes after the file header, unpacked as they are read.
@@ -195,6 +244,14 @@ bool tagsMaySound(Body& body)
             return true; // a tag that runs out of its sprite
         if (maySound(code))
             return true;
+        if (code == TagDoAction) {
+            if (length > kMaxReadActions)
+                return true;
+            std::vector<unsigned char> actions(length);
+            if (!body.read(actions.data(), length) || actionsMaySound(actions))
+                return true;
+            continue;
+        }
         if (code == TagEnd) {
             if (spriteEnds.empty())
                 return false;

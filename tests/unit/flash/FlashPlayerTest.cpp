@@ -162,18 +162,33 @@ TEST_F(FlashPlayerTest, LoopSwitchedOffWhileLoadingStillHoldsTheLastFrame)
 // mixes and plays its silence. One with a script may start one.
 TEST_F(FlashPlayerTest, OnlyAMovieThatMaySoundGetsAnAudioOutput)
 {
+    using namespace swfmake;
+    // A movie whose only script stops it at a frame cannot sound; one whose
+    // script calls a method (as `new Sound().start()` does) may.
+    ActionWriter call;
+    call.push({QStringLiteral("x")});
+    call.getVariable(QStringLiteral("o"));
+    call.push({QStringLiteral("f")});
+    call.op(ActionCallMethod);
+    call.op(ActionPop);
+    QByteArray called = doActionTag(call);
+    for (int i = 0; i < 24; ++i)
+        called += tag(TagShowFrame, {});
+    called += tag(TagEnd, {});
+    Movie stopping = plainMovie(24);
+    stopping.stopFrame = 20;
     struct Case
     {
         const char* name;
-        std::optional<int> stopFrame; // a script: it may sound
+        QByteArray file;
         const char* audio;
     };
     for (const Case& c :
-         {Case{"silent", std::nullopt, "undefined"}, Case{"scripted", 20, "function"}}) {
+         {Case{"silent", swfmake::writeMovie(plainMovie(24)), "undefined"},
+          Case{"stopping", swfmake::writeMovie(stopping), "undefined"},
+          Case{"calling", assembleMovie(8, 200, 150, 24, 24, called, false), "function"}}) {
         SCOPED_TRACE(c.name);
-        swfmake::Movie movie = plainMovie(24);
-        movie.stopFrame = c.stopFrame;
-        play(writeMovie(QString::fromLatin1(c.name) + QStringLiteral(".swf"), movie));
+        play(writeFile(QString::fromLatin1(c.name) + QStringLiteral(".swf"), c.file));
         const auto audio = runPageScript(page(), QStringLiteral("typeof AudioContext"), kTimeoutMs);
         ASSERT_TRUE(audio.has_value());
         EXPECT_EQ(audio->toString().toStdString(), c.audio);

@@ -170,7 +170,9 @@ TEST_F(StageTest, onlyAMovieThatMayMakeSoundGetsAnAudioOutput)
     const QByteArray frame = swfmake::tag(swfmake::TagShowFrame, {});
     const QString silent = write("silent.swf", frame);
     const QString scripted =
-        write("scripted.swf", swfmake::tag(swfmake::TagDoAction, QByteArray(1, '\0')) + frame);
+        // Its script calls a method, as `new Sound().start()` does.
+        write("scripted.swf",
+              swfmake::tag(swfmake::TagDoAction, QByteArray("\x52\x00", 2)) + frame);
 
     showBuiltStage();
     EXPECT_TRUE(m_view->audioOutput) << "a movie that cannot be read";

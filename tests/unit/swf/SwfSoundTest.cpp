@@ -67,6 +67,12 @@ QByteArray longHeader(int code, quint32 length)
     return out;
 }
 
+// Frame actions: a method call (as `new Sound().start()` ends in), and the
+// timeline moves a character's frames commonly hold.
+const QByteArray kCall = bytes({0x52, 0});
+const QByteArray kTimeline =
+    bytes({0x07, 0x06, 0x04, 0x05, 0x81, 2, 0, 3, 0, 0x8C, 2, 0, 'a', 0, 0});
+
 QByteArray movie(const QByteArray& tags, bool compress = false)
 {
     return swfmake::assembleMovie(10, 100, 100, 24, 1, tags, compress);
@@ -105,12 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The player reads a sprite's tags only up to its End, and the
         // movie's only up to the movie's End.
         SoundCase{"code after a sprite's End inside it",
-                  movie(sprite(kFrame + kEnd + tag(DoAction, bytes({0}))) + kFrame + kEnd), false},
-        SoundCase{"code after the movie's End", movie(kFrame + kEnd + tag(DoAction, bytes({0}))),
-                  false},
+                  movie(sprite(kFrame + kEnd + tag(DoAction, kCall)) + kFrame + kEnd), false},
+        SoundCase{"code after the movie's End", movie(kFrame + kEnd + tag(DoAction, kCall)), false},
         SoundCase{"a sprite that ends without its End", movie(sprite(kFrame) + kFrame + kEnd),
                   false},
         SoundCase{"a long tag, then frames", movie(tag(DefineShape3, QByteArray(300, 0)) + kEnd),
+                  false},
+        SoundCase{"frame actions that only move the timeline",
+                  movie(kFrame + tag(DoAction, kTimeline) + kFrame + kEnd), false},
+        SoundCase{"timeline actions in a sprite",
+                  movie(sprite(tag(DoAction, bytes({0x07, 0})) + kFrame + kEnd) + kFrame + kEnd),
                   false},
         SoundCase{"placed without event handlers",
                   movie(tag(PlaceObject3, bytes({0x06, 0, 1, 0, 1, 0})) + kEnd), false},
@@ -133,7 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Sounding, SwfSoundScan,
     ::testing::Values(
-        SoundCase{"DoAction", movie(kFrame + tag(DoAction, bytes({0})) + kEnd), true},
+        SoundCase{"DoAction", movie(kFrame + tag(DoAction, kCall) + kEnd), true},
+        SoundCase{
+            "a call after timeline actions",
+            movie(kFrame + tag(DoAction, kTimeline.left(kTimeline.size() - 1) + kCall) + kEnd),
+            true},
+        SoundCase{"a fetch (getURL)",
+                  movie(kFrame + tag(DoAction, bytes({0x83, 4, 0, 'a', 0, 'b', 0, 0})) + kEnd),
+                  true},
+        SoundCase{"timeline actions without their end",
+                  movie(kFrame + tag(DoAction, bytes({0x07, 0x06})) + kEnd), true},
+        SoundCase{"a go-to cut short", movie(kFrame + tag(DoAction, bytes({0x81, 2, 0, 3})) + kEnd),
+                  true},
+        SoundCase{"empty frame actions", movie(kFrame + tag(DoAction, {}) + kEnd), true},
         SoundCase{"DoInitAction", movie(kFrame + tag(DoInitAction, bytes({2, 0, 0})) + kEnd), true},
         SoundCase{"DoABC", movie(kFrame + tag(DoAbc, bytes({0, 0, 0, 0, 0})) + kEnd), true},
         SoundCase{"DefineSound", movie(tag(DefineSound, QByteArray(10, 0)) + kFrame + kEnd), true},
@@ -151,15 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"ImportAssets2", movie(tag(ImportAssets2, bytes({'u', 0, 1, 0, 0, 0})) + kEnd),
                   true},
         SoundCase{"code in a sprite",
-                  movie(sprite(tag(DoAction, bytes({0})) + kFrame + kEnd) + kFrame + kEnd), true},
+                  movie(sprite(tag(DoAction, kCall) + kFrame + kEnd) + kFrame + kEnd), true},
         SoundCase{"code in a packed movie",
-                  movie(kFrame + kFrame + tag(DoAction, bytes({0})) + kEnd, true), true},
+                  movie(kFrame + kFrame + tag(DoAction, kCall) + kEnd, true), true},
         SoundCase{"event handlers on a PlaceObject2",
                   movie(tag(PlaceObject2, bytes({0x86, 1, 0, 1, 0, 0, 0})) + kEnd), true},
         SoundCase{"event handlers on a PlaceObject3",
                   movie(tag(PlaceObject3, bytes({0x86, 0, 1, 0, 1, 0, 0, 0})) + kEnd), true},
         SoundCase{"code after a long tag",
-                  movie(tag(DefineShape3, QByteArray(300, 0)) + tag(DoAction, bytes({0})) + kEnd),
+                  movie(tag(DefineShape3, QByteArray(300, 0)) + tag(DoAction, kCall) + kEnd),
                   true}),
     caseName<SoundCase>);
 
