@@ -8,9 +8,9 @@ starts the real lumet with Lumets/default.swf afresh and measures:
     bare QWebEngineView with default settings playing the same movie at the
     same size (stage_bench_helper play), both playing side by side over the
     same 20 s, in nanoseconds from every thread's schedstat, so that what
-    else the machine does weighs on both alike (goal: CPU <= 0.85x); and the
+    else the machine does weighs on both alike (goal: CPU <= 0.5x); and the
     mean PSS of each tree playing alone over 20 s, as trees that run side by
-    side share their libraries' pages (goal: PSS <= 1.0x). The CPU of each
+    side share their libraries' pages (goal: PSS <= 0.7x). The CPU of each
     alone over those 20 s is printed too;
   - a rebuild: from the release of a 100-pixel drag to the new stage showing
     the moving character (goal <= 1000 ms);
@@ -314,13 +314,13 @@ def run(root, runs, hidden_seconds):
     print(f"\nmedian (min-max) of {runs} runs; after: {load()}")
     print(f"playing {PLAY_SECONDS} s, side by side: lumet CPU {ps.spread(col('cpu'), '{:.1f}')} %,"
           f" bare view {ps.spread(col('bare_cpu'), '{:.1f}')} %,"
-          f" ratio {ps.spread(col('cpu_ratio'))}x (goal <= 0.85)")
+          f" ratio {ps.spread(col('cpu_ratio'))}x (goal <= 0.5)")
     print(f"               alone: lumet CPU {ps.spread(col('alone_cpu'), '{:.1f}')} %,"
           f" PSS {ps.spread(col('pss'), '{:.0f}')} MiB;"
           f" bare view CPU {ps.spread(col('bare_alone_cpu'), '{:.1f}')} %,"
           f" PSS {ps.spread(col('bare_pss'), '{:.0f}')} MiB")
     print(f"               ratio alone CPU {ps.spread(col('alone_cpu_ratio'))}x,"
-          f" PSS {ps.spread(col('pss_ratio'))}x (goal <= 1.0)")
+          f" PSS {ps.spread(col('pss_ratio'))}x (goal <= 0.7)")
     print(f"hidden {hidden_seconds} s   lumet's own process"
           f" {ps.spread(col('hidden_own'), '{:.4f}')} % of a core (goal <= 0.02),"
           f" whole tree {ps.spread(col('hidden_tree'), '{:.4f}')} % (goal <= 0.1)")
