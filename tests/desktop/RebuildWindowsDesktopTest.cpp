@@ -39,7 +39,7 @@ protected:
     void dragAndWaitForTheRebuild()
     {
         const QDateTime dragged = QDateTime::currentDateTime();
-        drag(kStage.center(), kDropped.center());
+        dragStage(kStage.center(), kDropped.center());
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_desktop.waitUntil([&] {
@@ -92,25 +92,6 @@ protected:
         m_desktop.runTool(QStringLiteral("xprop"),
                           {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")}, &out);
         return out.contains("= 1");
-    }
-
-    void drag(QPoint from, QPoint to)
-    {
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(from.x()),
-                                     QString::number(from.y()), QStringLiteral("mousedown"),
-                                     QStringLiteral("1")}),
-                  0);
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step)
-            m_desktop.moveMouse(from + (to - from) * step / kSteps);
-        ASSERT_TRUE(m_desktop.waitUntil([&] {
-            const auto w = stage(lumetPid());
-            return w && w->geometry.contains(to);
-        })) << "the stage did not follow the mouse";
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mouseup"), QStringLiteral("1")}),
-                  0);
     }
 };
 

@@ -84,25 +84,6 @@ protected:
                           &out);
         return out;
     }
-
-    void drag(QPoint from, QPoint to)
-    {
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(from.x()),
-                                     QString::number(from.y()), QStringLiteral("mousedown"),
-                                     QStringLiteral("1")}),
-                  0);
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step)
-            m_desktop.moveMouse(from + (to - from) * step / kSteps);
-        ASSERT_TRUE(m_desktop.waitUntil([&] {
-            const auto w = stage(lumetPid());
-            return w && w->geometry.contains(to);
-        })) << "the stage did not follow the mouse";
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mouseup"), QStringLiteral("1")}),
-                  0);
-    }
 };
 
 TEST_P(StageWindowManager, closeKeysWindowMenuAndCloseRequestLeaveLumetRunning)
@@ -144,7 +125,7 @@ TEST_P(StageWindowManager, closeKeysWindowMenuAndCloseRequestLeaveLumetRunning)
     EXPECT_TRUE(m_desktop.waitUntil([&] { return !m_desktop.popupsOf(lumetPid()).empty(); }))
         << "no menu on a right click";
     ASSERT_TRUE(closeMenu(lumetPid()));
-    ASSERT_NO_FATAL_FAILURE(drag(kStage.center(), kDropped.center()));
+    ASSERT_NO_FATAL_FAILURE(dragStage(kStage.center(), kDropped.center()));
     ASSERT_TRUE(waitForMovieDrawn(kDropped, kDefaultMovie)) << describeStage(lumetPid());
 
     EXPECT_EQ(m_lumet->state(), QProcess::Running);

@@ -319,3 +319,22 @@ bool LumetDesktopFixture::waitForMovieDrawn(const QRect& area, const LibraryMovi
     // Each library movie covers several thousand pixels with its colour.
     return m_desktop.waitUntil([&] { return pixelsOf(area, movie.body) > 1500; }, timeoutMs, 250);
 }
+
+void LumetDesktopFixture::dragStage(QPoint from, QPoint to)
+{
+    ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(from.x()),
+                                 QString::number(from.y()), QStringLiteral("mousedown"),
+                                 QStringLiteral("1")}),
+              0);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        m_desktop.moveMouse(from + (to - from) * step / kSteps);
+    ASSERT_TRUE(m_desktop.waitUntil([&] {
+        const auto w = stage(lumetPid());
+        return w && w->geometry.contains(to);
+    })) << "the stage did not follow the mouse";
+    ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("mouseup"), QStringLiteral("1")}),
+              0);
+}

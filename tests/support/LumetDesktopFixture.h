@@ -111,6 +111,9 @@ protected:
     std::vector<Window> dialogs(qint64 pid);
     // The stage window: the one on the desktop layer.
     std::optional<Window> stage(qint64 pid);
+    // Presses the left button at `from`, moves to `to` in steps until lumet's
+    // stage follows, and releases.
+    void dragStage(QPoint from, QPoint to);
     std::string describeStage(qint64 pid);
 
     // Pixels in `area` of the screen within `tolerance` of `colour` in every
