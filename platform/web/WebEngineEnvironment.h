@@ -60,7 +60,7 @@ inline QByteArray withJavaScriptFlag(const QByteArray& flags, const QByteArray& 
         *word = kSwitch + '"' + v8Flag + (value.isEmpty() ? QByteArray() : " " + value) + '"';
         return words.join(' ');
     }
-    words.append(kSwitch + v8Flag);
+    words.append(v8Flag.contains(' ') ? kSwitch + '"' + v8Flag + '"' : kSwitch + v8Flag);
     return words.join(' ');
 }
 
@@ -93,13 +93,18 @@ inline bool webEngineWithoutGpu()
 
 // The player's WebAssembly is compiled first by the engine's baseline
 // compiler and then, function by function, by its optimising one once a
-// function has run for this budget. With the engine's default budget, most
-// of the player's large functions are optimised within seconds of playing,
-// at a cost of some 40-60 MiB in each page's process that is never given
-// back, and more in some runs than in others; a hundred times that budget
-// optimises only what really runs hot (the script interpreter of a movie
-// that does real work every frame keeps its speed).
-inline constexpr const char* kPlayerTieringFlag = "--wasm-tiering-budget=180000000";
+// function has run for the tiering budget. With the engine's default budget,
+// most of the player's large functions are optimised within seconds of
+// playing, at a cost of some 40-60 MiB in each page's process that is never
+// given back, and more in some runs than in others; a hundred times that
+// budget optimises only what really runs hot (the script interpreter of a
+// movie that does real work every frame keeps its speed).
+// By default the engine also compiles the whole player when the page loads,
+// although a movie reaches only a part of it: compiled lazily, each function
+// on its first call, the rest never takes room (some 35-40 MiB less in each
+// page's process while the default character plays).
+inline constexpr const char* kPlayerJavaScriptFlags =
+    "--wasm-tiering-budget=180000000 --wasm-lazy-compilation";
 
 // The environment part alone: enough as long as no web view exists yet.
 inline void prepareWebEngineEnvironment()
@@ -111,7 +116,7 @@ inline void prepareWebEngineEnvironment()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             withJavaScriptFlag(withDisabledChromiumFeature(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
                                                            "AudioServiceOutOfProcess"),
-                               kPlayerTieringFlag));
+                               kPlayerJavaScriptFlags));
     // Chromium will not start its sandbox as root. A normal user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -48,6 +48,18 @@ class JavaScriptFlag : public ::testing::TestWithParam<FeatureCase>
 {
 };
 
+class JavaScriptFlagsOfOurs : public ::testing::TestWithParam<FeatureCase>
+{
+};
+
+// A value with a space stays one switch only when quoted: the engine splits
+// its flags variable at spaces outside quotes.
+TEST_P(JavaScriptFlagsOfOurs, areOneQuotedSwitch)
+{
+    const FeatureCase& c = GetParam();
+    EXPECT_EQ(withJavaScriptFlag(c.flags, "--ours --also"), QByteArray(c.expected));
+}
+
 TEST_P(JavaScriptFlag, comesBeforeTheUsersOwnInTheOneSwitchChromiumReads)
 {
     const FeatureCase& c = GetParam();
@@ -68,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FeatureCase{"only the last switch counts", "--js-flags=--a --js-flags=--b",
                                   "--js-flags=--a --js-flags=\"--ours --b\""},
                       FeatureCase{"empty switch", "--js-flags=", "--js-flags=\"--ours\""}),
+    caseName<FeatureCase>);
+
+// The programs give the engine more than one flag of their own.
+INSTANTIATE_TEST_SUITE_P(
+    SeveralOfOurs, JavaScriptFlagsOfOurs,
+    ::testing::Values(FeatureCase{"none", "", "--js-flags=\"--ours --also\""},
+                      FeatureCase{"user flag after ours", "--js-flags=--no-also",
+                                  "--js-flags=\"--ours --also --no-also\""}),
     caseName<FeatureCase>);
 
 } // namespace
