@@ -40,9 +40,10 @@ FRAME_SECONDS = 60
 
 
 # The helper prepares the engine as nimbra does, for both modes: the bare
-# view gets the engine's own tiering budget back (a later V8 flag overrides
-# the programs'), so that it plays as a plain web view would.
-BARE_FLAGS = "--js-flags=--wasm-tiering-budget=1800000"
+# view gets the engine's own tiering budget and its compiling of the whole
+# player up front back (a later V8 flag overrides the programs'), so that it
+# plays as a plain web view would.
+BARE_FLAGS = '--js-flags="--wasm-tiering-budget=1800000 --no-wasm-lazy-compilation"'
 
 
 def start(env, mode):

@@ -6,9 +6,10 @@ lumet's web view (offscreen) plays a 24 fps movie written on the spot whose
 every frame runs an ActionScript loop doing real work (script_rate_bench_helper
 rate). Each round plays it with the engine's defaults and with the flags
 under test (by default the programs' own, against the engine's own tiering
-budget), in alternating order, at two loads: one that the defaults play at
-full rate with room to spare ("fits"), and one whose script is more than a
-frame's time ("saturated": the rate then tells how fast the script runs).
+budget and its compiling up front), in alternating order, at two loads: one
+that the defaults play at full rate with room to spare ("fits"), and one
+whose script is more than a frame's time ("saturated": the rate then tells
+how fast the script runs).
 Prints the median and spread of each rate and of their ratios (goal: the
 flags keep at least 0.95x). Ends with 1 when a run got no rate at all.
 
@@ -52,9 +53,11 @@ def main():
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=int, default=20)
-    # The baseline gives the engine's own tiering budget back: the programs'
-    # flags come before a user's --js-flags, which have the last word.
-    parser.add_argument("--baseline", default="--js-flags=--wasm-tiering-budget=1800000")
+    # The baseline gives the engine's own tiering budget and its compiling of
+    # the whole player up front back: the programs' flags come before a
+    # user's --js-flags, which have the last word.
+    parser.add_argument("--baseline", default='--js-flags="--wasm-tiering-budget=1800000'
+                        ' --no-wasm-lazy-compilation"')
     parser.add_argument("--flags", default="")
     parser.add_argument("--loads", default="3000,24000")
     args = parser.parse_args()
