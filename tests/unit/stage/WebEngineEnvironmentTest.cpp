@@ -83,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<FeatureCase>);
 
 // The programs give the engine more than one flag of their own.
-INSTANTIATE_TEST_SUITE_P(
-    SeveralOfOurs, JavaScriptFlagsOfOurs,
-    ::testing::Values(FeatureCase{"none", "", "--js-flags=\"--ours --also\""},
-                      FeatureCase{"user flag after ours", "--js-flags=--no-also",
-                                  "--js-flags=\"--ours --also --no-also\""}),
-    caseName<FeatureCase>);
+INSTANTIATE_TEST_SUITE_P(SeveralOfOurs, JavaScriptFlagsOfOurs,
+                         ::testing::Values(FeatureCase{"none", "", "--js-flags=\"--ours --also\""},
+                                           FeatureCase{"user flag after ours",
+                                                       "--js-flags=--no-also",
+                                                       "--js-flags=\"--ours --also --no-also\""}),
+                         caseName<FeatureCase>);
 
 } // namespace
