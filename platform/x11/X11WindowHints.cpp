@@ -19,14 +19,20 @@ constexpr long kHintsFunctions = 1L << 0;
 constexpr long kHintsDecorations = 1L << 1;
 constexpr long kFunctionMove = 1L << 2;
 
+// The X display of a window that has its native window, else null.
+Display* displayOf(QWindow* window)
+{
+    if (!window || !window->handle())
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
 } // namespace
 
 void X11WindowHints::skipTaskbar(QWindow* window)
 {
-    if (!window || !window->handle())
-        return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
+    Display* display = displayOf(window);
     if (!display)
         return;
     const ::Window id = static_cast<::Window>(window->winId());
@@ -77,10 +83,7 @@ void X11WindowHints::skipTaskbar(QWindow* window)
 
 void X11WindowHints::offerMoveOnly(QWindow* window)
 {
-    if (!window || !window->handle())
-        return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
+    Display* display = displayOf(window);
     if (!display)
         return;
     // Qt names no functions for a frameless window, which window managers

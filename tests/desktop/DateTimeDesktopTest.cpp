@@ -81,13 +81,7 @@ TEST_P(DateTimeOnXfce, commandStartsAToolOrSaysThereIsNone)
     ASSERT_TRUE(waitForMovieDrawn(area, kDefaultMovie));
 
     // The character's own menu, the command clicked as a user does.
-    ASSERT_TRUE(m_desktop.waitUntil(
-        [&] {
-            if (m_desktop.popupsOf(pid).empty())
-                m_desktop.click(area.center(), 3);
-            return !m_desktop.popupsOf(pid).empty();
-        },
-        30000, 500));
+    ASSERT_TRUE(openStageMenu(pid, area.center()));
     m_desktop.moveMouse(QPoint(900, 100));
     const auto menu =
         readMenu(m_desktop.popupsOf(pid).front(), {QStringLiteral("Date and Time ...")});

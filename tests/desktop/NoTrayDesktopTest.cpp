@@ -62,13 +62,7 @@ TEST_F(NoTrayDesktopTest, hiddenCharacterIsShownToldOnceAndBroughtBackByASecondS
     ASSERT_TRUE(waitForMovieDrawn(area, kDefaultMovie));
 
     // "Hide Lumet" from the character's own menu (its third item).
-    ASSERT_TRUE(m_desktop.waitUntil(
-        [&] {
-            if (m_desktop.popupsOf(pid).empty())
-                m_desktop.click(area.center(), 3);
-            return !m_desktop.popupsOf(pid).empty();
-        },
-        30000, 500));
+    ASSERT_TRUE(openStageMenu(pid, area.center()));
     ASSERT_TRUE(m_desktop.key(QStringLiteral("Down Down Down Return")));
     ASSERT_TRUE(m_desktop.waitUntil([&] { return !stageShown(pid); })) << describeStage(pid);
 

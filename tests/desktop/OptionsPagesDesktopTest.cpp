@@ -58,13 +58,7 @@ protected:
             ADD_FAILURE() << "the character was not drawn";
             return std::nullopt;
         }
-        if (!m_desktop.waitUntil(
-                [&] {
-                    if (m_desktop.popupsOf(pid).empty())
-                        m_desktop.click(kCharacter.center(), 3);
-                    return !m_desktop.popupsOf(pid).empty();
-                },
-                30000, 500)) {
+        if (!openStageMenu(pid, kCharacter.center())) {
             ADD_FAILURE() << "no menu on a right click on the character";
             return std::nullopt;
         }

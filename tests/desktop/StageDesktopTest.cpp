@@ -156,28 +156,6 @@ protected:
         }));
     }
 
-    // Presses the left button at `from`, moves to `to` in steps, releases.
-    void drag(QPoint from, QPoint to)
-    {
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(from.x()),
-                                     QString::number(from.y()), QStringLiteral("mousedown"),
-                                     QStringLiteral("1")}),
-                  0);
-        constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step)
-            m_desktop.moveMouse(from + (to - from) * step / kSteps);
-        ASSERT_TRUE(m_desktop.waitUntil([&] {
-            for (const Window& w : m_desktop.windowsOf(lumetPid()))
-                if (w.viewable && w.geometry.topLeft() != QPoint(0, 0) && w.geometry.contains(to))
-                    return true;
-            return false;
-        })) << "the stage did not follow the mouse";
-        ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mouseup"), QStringLiteral("1")}),
-                  0);
-    }
-
     // lumet's stage window once it is on the screen at `where`.
     std::optional<Window> waitForStage(const QRect& where)
     {
@@ -401,7 +379,7 @@ TEST_F(StageDesktop, dragShowsTheCharacterAtTheNewPlaceWithoutAFlash)
     ASSERT_TRUE(waitForMovieDrawn(placed, kDefaultMovie));
     ASSERT_TRUE(waitForSeamless(placed));
 
-    drag(placed.center(), moved.center());
+    dragStage(placed.center(), moved.center());
     QElapsedTimer released;
     released.start();
 
@@ -649,14 +627,14 @@ TEST_F(TwoMonitorStage, startsOnThePrimaryAndMatchesTheWallpaperAcrossBoth)
     // Half on each monitor: both halves of the backdrop are the desktop's.
     const QRect across(QPoint(1024 - 80, 300), kDefaultMovie.size);
     const QPoint grip = primaryCorner.center();
-    drag(grip, grip + across.topLeft() - primaryCorner.topLeft());
+    dragStage(grip, grip + across.topLeft() - primaryCorner.topLeft());
     ASSERT_TRUE(waitForStage(across)) << describeStage(lumetPid());
     ASSERT_TRUE(waitForMovieDrawn(across, kDefaultMovie));
     EXPECT_TRUE(waitForSeamless(across)) << seamPsnr(across);
 
     // All on the other monitor.
     const QRect left(QPoint(200, 400), kDefaultMovie.size);
-    drag(across.center(), across.center() + left.topLeft() - across.topLeft());
+    dragStage(across.center(), across.center() + left.topLeft() - across.topLeft());
     ASSERT_TRUE(waitForStage(left)) << describeStage(lumetPid());
     ASSERT_TRUE(waitForMovieDrawn(left, kDefaultMovie));
     EXPECT_TRUE(waitForSeamless(left)) << seamPsnr(left);

@@ -287,6 +287,17 @@ std::optional<DesktopSession::Window> LumetDesktopFixture::stage(qint64 pid)
     return std::nullopt;
 }
 
+bool LumetDesktopFixture::openStageMenu(qint64 pid, QPoint at)
+{
+    return m_desktop.waitUntil(
+        [&] {
+            if (m_desktop.popupsOf(pid).empty())
+                m_desktop.click(at, 3);
+            return !m_desktop.popupsOf(pid).empty();
+        },
+        30000, 500);
+}
+
 std::string LumetDesktopFixture::describeStage(qint64 pid)
 {
     std::string out;
@@ -332,7 +343,7 @@ void LumetDesktopFixture::dragStage(QPoint from, QPoint to)
         m_desktop.moveMouse(from + (to - from) * step / kSteps);
     ASSERT_TRUE(m_desktop.waitUntil([&] {
         const auto w = stage(lumetPid());
-        return w && w->geometry.contains(to);
+        return w && w->viewable && w->geometry.contains(to);
     })) << "the stage did not follow the mouse";
     ASSERT_EQ(m_desktop.runTool(QStringLiteral("xdotool"),
                                 {QStringLiteral("mouseup"), QStringLiteral("1")}),

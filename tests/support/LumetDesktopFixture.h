@@ -114,6 +114,9 @@ protected:
     // Presses the left button at `from`, moves to `to` in steps until lumet's
     // stage follows, and releases.
     void dragStage(QPoint from, QPoint to);
+    // Right-clicks `at` (on the character) until lumet shows its menu; the
+    // first click can come before the stage takes input.
+    bool openStageMenu(qint64 pid, QPoint at);
     std::string describeStage(qint64 pid);
 
     // Pixels in `area` of the screen within `tolerance` of `colour` in every
