@@ -98,12 +98,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     };
     tasks.taskTimerOn = [this] { return StartTask; };
     tasks.runModalStep = [this](const std::function<void()>& step) { RunModalStep(step); };
-    tasks.showMessage = [this](const QString& text) {
-        RunModalStep([this, &text] {
-            m_services.messages->showBox(this, QStringLiteral("Lumet"), text,
-                                         IMessageBox::Icon::None);
-        });
-    };
+    tasks.showMessage = [this](const QString& text) { showLumetBox(text); };
     m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks));
     m_scheduler->drive(Timer2);
     connect(m_scheduler.get(), &TaskScheduler::ticked, this, &TMainForm::Timer2Timer);
@@ -448,11 +443,7 @@ void TMainForm::MDateTimeClick()
     if (!m_services.launcher ||
         OpenDateTimeSettings(*m_services.launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
         return;
-    RunModalStep([this] {
-        m_services.messages->showBox(this, QStringLiteral("Lumet"),
-                                     QStringLiteral("No date and time settings program was found."),
-                                     IMessageBox::Icon::None);
-    });
+    showLumetBox(QStringLiteral("No date and time settings program was found."));
 }
 
 void TMainForm::setOptionsForm(TOptionsForm* form)
@@ -593,11 +584,14 @@ void TMainForm::tellIfNoTray()
 {
     if (m_closed || trayExists())
         return;
-    RunModalStep([this] {
-        m_services.messages->showBox(this, QStringLiteral("Lumet"),
-                                     QStringLiteral("No notification area was found. Right-click "
-                                                    "the character to open Lumet's menu."),
-                                     IMessageBox::Icon::None);
+    showLumetBox(QStringLiteral("No notification area was found. Right-click "
+                                "the character to open Lumet's menu."));
+}
+
+void TMainForm::showLumetBox(const QString& text)
+{
+    RunModalStep([this, &text] {
+        m_services.messages->showBox(this, QStringLiteral("Lumet"), text, IMessageBox::Icon::None);
     });
 }
 

@@ -224,6 +224,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A plain box captioned "Lumet", shown as every modal step is.
+    void showLumetBox(const QString& text);
     // CharacterHost: the character commands' view of the state above.
     bool showLumet() const override { return ShowLumet; }
     void setShowLumet(bool shown) override { ShowLumet = shown; }

@@ -106,11 +106,8 @@ bool MovieChoice::skipUnplayable()
     // order goes on from where it stood.
     if (at >= 0)
         m_playList.removeAt(at);
-    int index = -1;
-    if (m_settings.playMode == 1)
-        index = nextInOrderAfter(at > 0 ? at - 1 : -1);
-    else if (m_settings.playMode == 2)
-        index = NextAtRandom(failed);
+    const int index =
+        m_settings.playMode == 1 ? nextInOrderAfter(at > 0 ? at - 1 : -1) : NextAtRandom(failed);
     if (index == -1)
         return false;
     m_currentFile = m_playList.at(index);

@@ -239,12 +239,20 @@ bool ReadReporting(const std::function<void()>& read, const Report& report);
 
 // As Read, but a value of the wrong type is reported with its name and then
 // counts as absent: one bad value must not cost a step the rest of its reads.
+// `fallback` stands for an absent or unreadable value.
+template <typename Value>
+typename Value::Type ReadOrReport(const TRegistry& key, const typename Value::Type& fallback,
+                                  const Report& report)
+{
+    typename Value::Type value = fallback;
+    ReadReporting([&] { value = ReadOr<Value>(key, fallback); }, report);
+    return value;
+}
+
 template <typename Value>
 typename Value::Type ReadOrReport(const TRegistry& key, Reader reader, const Report& report)
 {
-    typename Value::Type value = Value::defaultFor(reader);
-    ReadReporting([&] { value = Read<Value>(key, reader); }, report);
-    return value;
+    return ReadOrReport<Value>(key, Value::defaultFor(reader), report);
 }
 
 // One step's reads from its open key, each through ReadOrReport: the one
@@ -266,9 +274,7 @@ public:
     // For a value whose step keeps what it held when the value is absent.
     template <typename Value> typename Value::Type getOr(const typename Value::Type& held) const
     {
-        typename Value::Type value = held;
-        ReadReporting([&] { value = ReadOr<Value>(m_key, held); }, m_report);
-        return value;
+        return ReadOrReport<Value>(m_key, held, m_report);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "TimerPage.h"
 #include "platform/MessageBox.h"
 #include "shared/Errors.h"
+#include "shared/Settings.h"
 #include "ui_OptionsForm.h"
 
 #include <QPainter>
@@ -204,15 +205,7 @@ void TOptionsForm::report(const QString& message)
 
 bool TOptionsForm::runStep(const std::function<void()>& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const Exception& e) {
-        report(e.message());
-    } catch (const std::exception& e) {
-        report(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    return Settings::ReadReporting(step, [this](const QString& message) { report(message); });
 }
 
 void TOptionsForm::reject()

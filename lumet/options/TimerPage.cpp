@@ -278,8 +278,7 @@ void TimerPage::saveTaskLines()
 
 void TimerPage::save(TRegistry& key)
 {
-    StartTask = ui().CheckBoxStartTask->isChecked();
-    Settings::Write<Settings::StartTask>(key, StartTask);
+    Settings::Write<Settings::StartTask>(key, ui().CheckBoxStartTask->isChecked());
 }
 
 } // namespace lumet

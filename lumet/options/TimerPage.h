@@ -47,7 +47,6 @@ private:
     bool runTaskWizard(QString& line);
 
     QStringList TaskLines;
-    bool StartTask = false;
     QList<QIcon> m_taskImages;
     TTaskForm* m_taskForm = nullptr;
     bool m_taskFileUnread = false;

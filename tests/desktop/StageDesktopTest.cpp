@@ -379,7 +379,7 @@ TEST_F(StageDesktop, dragShowsTheCharacterAtTheNewPlaceWithoutAFlash)
     ASSERT_TRUE(waitForMovieDrawn(placed, kDefaultMovie));
     ASSERT_TRUE(waitForSeamless(placed));
 
-    dragStage(placed.center(), moved.center());
+    ASSERT_NO_FATAL_FAILURE(dragStage(placed.center(), moved.center()));
     QElapsedTimer released;
     released.start();
 
@@ -627,14 +627,15 @@ TEST_F(TwoMonitorStage, startsOnThePrimaryAndMatchesTheWallpaperAcrossBoth)
     // Half on each monitor: both halves of the backdrop are the desktop's.
     const QRect across(QPoint(1024 - 80, 300), kDefaultMovie.size);
     const QPoint grip = primaryCorner.center();
-    dragStage(grip, grip + across.topLeft() - primaryCorner.topLeft());
+    ASSERT_NO_FATAL_FAILURE(dragStage(grip, grip + across.topLeft() - primaryCorner.topLeft()));
     ASSERT_TRUE(waitForStage(across)) << describeStage(lumetPid());
     ASSERT_TRUE(waitForMovieDrawn(across, kDefaultMovie));
     EXPECT_TRUE(waitForSeamless(across)) << seamPsnr(across);
 
     // All on the other monitor.
     const QRect left(QPoint(200, 400), kDefaultMovie.size);
-    dragStage(across.center(), across.center() + left.topLeft() - across.topLeft());
+    ASSERT_NO_FATAL_FAILURE(
+        dragStage(across.center(), across.center() + left.topLeft() - across.topLeft()));
     ASSERT_TRUE(waitForStage(left)) << describeStage(lumetPid());
     ASSERT_TRUE(waitForMovieDrawn(left, kDefaultMovie));
     EXPECT_TRUE(waitForSeamless(left)) << seamPsnr(left);

@@ -44,50 +44,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   "--enable-features=Audio --disable-features=Audio"}),
     caseName<FeatureCase>);
 
-class JavaScriptFlag : public ::testing::TestWithParam<FeatureCase>
+struct JavaScriptCase
 {
+    const char* what;
+    const char* ours;
+    const char* flags;
+    const char* expected;
 };
 
-class JavaScriptFlagsOfOurs : public ::testing::TestWithParam<FeatureCase>
+class JavaScriptFlag : public ::testing::TestWithParam<JavaScriptCase>
 {
 };
-
-// A value with a space stays one switch only when quoted: the engine splits
-// its flags variable at spaces outside quotes.
-TEST_P(JavaScriptFlagsOfOurs, areOneQuotedSwitch)
-{
-    const FeatureCase& c = GetParam();
-    EXPECT_EQ(withJavaScriptFlag(c.flags, "--ours --also"), QByteArray(c.expected));
-}
 
 TEST_P(JavaScriptFlag, comesBeforeTheUsersOwnInTheOneSwitchChromiumReads)
 {
-    const FeatureCase& c = GetParam();
-    EXPECT_EQ(withJavaScriptFlag(c.flags, "--ours"), QByteArray(c.expected));
+    const JavaScriptCase& c = GetParam();
+    EXPECT_EQ(withJavaScriptFlag(c.flags, c.ours), QByteArray(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, JavaScriptFlag,
-    ::testing::Values(FeatureCase{"none", "", "--js-flags=--ours"},
-                      FeatureCase{"other switches kept", "--disable-gpu  --v=1",
-                                  "--disable-gpu --v=1 --js-flags=--ours"},
-                      // A later flag of the user's overrides ours.
-                      FeatureCase{"user flag after ours", "--js-flags=--no-ours --disable-gpu",
-                                  "--js-flags=\"--ours --no-ours\" --disable-gpu"},
-                      FeatureCase{"quoted user flags stay one switch",
-                                  "--js-flags=\"--a --b=1\" --disable-features=X",
-                                  "--js-flags=\"--ours --a --b=1\" --disable-features=X"},
-                      FeatureCase{"only the last switch counts", "--js-flags=--a --js-flags=--b",
-                                  "--js-flags=--a --js-flags=\"--ours --b\""},
-                      FeatureCase{"empty switch", "--js-flags=", "--js-flags=\"--ours\""}),
-    caseName<FeatureCase>);
-
-// The programs give the engine more than one flag of their own.
-INSTANTIATE_TEST_SUITE_P(SeveralOfOurs, JavaScriptFlagsOfOurs,
-                         ::testing::Values(FeatureCase{"none", "", "--js-flags=\"--ours --also\""},
-                                           FeatureCase{"user flag after ours",
-                                                       "--js-flags=--no-also",
-                                                       "--js-flags=\"--ours --also --no-also\""}),
-                         caseName<FeatureCase>);
+    ::testing::Values(
+        JavaScriptCase{"none", "--ours", "", "--js-flags=--ours"},
+        JavaScriptCase{"other switches kept", "--ours", "--disable-gpu  --v=1",
+                       "--disable-gpu --v=1 --js-flags=--ours"},
+        // A later flag of the user's overrides ours.
+        JavaScriptCase{"user flag after ours", "--ours", "--js-flags=--no-ours --disable-gpu",
+                       "--js-flags=\"--ours --no-ours\" --disable-gpu"},
+        JavaScriptCase{"quoted user flags stay one switch", "--ours",
+                       "--js-flags=\"--a --b=1\" --disable-features=X",
+                       "--js-flags=\"--ours --a --b=1\" --disable-features=X"},
+        JavaScriptCase{"only the last switch counts", "--ours", "--js-flags=--a --js-flags=--b",
+                       "--js-flags=--a --js-flags=\"--ours --b\""},
+        JavaScriptCase{"empty switch", "--ours", "--js-flags=", "--js-flags=\"--ours\""},
+        // A value with a space stays one switch only when quoted: the engine
+        // splits its flags variable at spaces outside quotes.
+        JavaScriptCase{"several of ours", "--ours --also", "", "--js-flags=\"--ours --also\""},
+        JavaScriptCase{"user flag after several of ours", "--ours --also", "--js-flags=--no-also",
+                       "--js-flags=\"--ours --also --no-also\""}),
+    caseName<JavaScriptCase>);
 
 } // namespace
